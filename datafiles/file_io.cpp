@@ -1,0 +1,150 @@
+#include "datafiles/file_io.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace quarvel {
+
+namespace {
+
+Status writeError(const std::string& path, int err) {
+    return Error{ErrorKind::CannotWrite, path, 0, 0,
+                 std::string("cannot be written: ") + std::strerror(err), kExitFailure};
+}
+
+bool writeAll(int fd, const std::string& content) {
+    const char* p = content.data();
+    std::size_t left = content.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        p += n;
+        left -= std::size_t(n);
+    }
+    return true;
+}
+
+// The file a path finally names: symbolic links followed, also a dangling
+// one (its target is then created).
+std::string resolveLinks(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return current;
+        }
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(current.c_str(), target, sizeof target - 1);
+        if (n < 0) {
+            return current;
+        }
+        target[n] = '\0';
+        if (target[0] == '/') {
+            current = target;
+        } else {
+            const auto slash = current.rfind('/');
+            current = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + target;
+        }
+    }
+    return current;
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+Status readTextFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    struct stat info {};
+    if (!in || (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
+        const int err = errno;
+        return Error{ErrorKind::CannotOpen, path, 0, 0,
+                     std::string("cannot be opened: ") + (err ? std::strerror(err) : "no such file"),
+                     kExitFailure};
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    text = std::move(buffer).str();
+    return success();
+}
+
+Status writeFileAtomically(const std::string& path, const std::string& content) {
+    const std::string target = resolveLinks(path);
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode)) {
+        // A device or a pipe cannot be replaced by renaming; write into it.
+        const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0) {
+            return writeError(path, errno);
+        }
+        const bool ok = writeAll(fd, content);
+        const int err = errno;
+        ::close(fd);
+        return ok ? success() : writeError(path, err);
+    }
+
+    static std::atomic<unsigned> counter{0};
+    const std::string folder = folderOf(target);
+    const auto slash = target.rfind('/');
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = folder + "/." + base + ".tmp" + std::to_string(::getpid()) + "-" +
+                    std::to_string(counter.fetch_add(1));
+        // Mode 0666 is reduced by the umask as for any new file.
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            return writeError(path, errno);
+        }
+    }
+    if (fd < 0) {
+        return writeError(path, EEXIST);
+    }
+    bool ok = writeAll(fd, content);
+    int err = errno;
+    if (ok && exists && ::fchmod(fd, existing.st_mode & 07777) != 0) {
+        // Keeping the old mode is a courtesy; a failure to do so is no reason
+        // to lose the new content.
+    }
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return writeError(path, err);
+    }
+    return success();
+}
+
+}  // namespace quarvel

@@ -1,0 +1,41 @@
+// The structure/weight file: learning rate, shape and every weight of a
+// network, as text.
+//
+//   N0.500000 3\n            "N%f %d\n": learning rate, layer count
+//   3 3 1 \n                 each layer size with "%d "
+//   \n                       before each weight matrix an empty line,
+//      0.123456   -0.500000 ...\n   then one line per row, "%11.6f " each
+//
+// After the first byte the reader skips any whitespace, so CR LF line ends
+// and all numbers on one line read the same.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/app_state.h"
+#include "engine/network.h"
+#include "engine/status.h"
+
+namespace quarvel {
+
+// The file's bytes for a network and its learning rate.
+std::string formatStructureFile(const Network& net, float learnRate);
+
+// Parses a structure file's text into `net` and `learnRate`; `fileName` goes
+// into messages. Fails with NotAStructureFile (empty, or the first byte is not
+// "N"), NotANumber or EndedEarly with the value's position, BadShape (fewer
+// than 2 layers, a size below 1) before anything is allocated, OutOfMemory.
+// The outputs are changed only on success.
+Status parseStructureFile(std::string_view text, const std::string& fileName, Network& net,
+                          float& learnRate);
+
+// Writes the state's network and learnRate to structureFileName (replacing
+// the file safely). Fails with NotReady when no network exists, CannotWrite.
+Status saveStructureFile(const AppState& state);
+
+// Replaces the state's network and learnRate by those of structureFileName.
+// On failure the state is unchanged.
+Status loadStructureFile(AppState& state);
+
+}  // namespace quarvel

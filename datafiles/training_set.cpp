@@ -1,0 +1,91 @@
+#include "datafiles/training_set.h"
+
+#include "datafiles/file_io.h"
+#include "datafiles/number_text.h"
+
+namespace quarvel {
+
+Status parseTrainingSet(std::string_view text, const std::string& fileName, std::int32_t count,
+                        std::int32_t inputs, std::int32_t targets, PatternBuffer& out) {
+    if (count < 1) {
+        return Error{ErrorKind::BadShape, fileName, 0, 0,
+                     "cannot be read for " + std::to_string(count) +
+                         " observations; at least 1 is needed",
+                     kExitFailure};
+    }
+    const std::int64_t width = std::int64_t(inputs) + targets;
+    PatternBuffer buffer;
+    if (width < 1 || width > INT32_MAX ||
+        !buffer.values.allocate(std::size_t(count) * std::size_t(width))) {
+        return Error{ErrorKind::OutOfMemory, fileName, 0, 0, "Not enough memory for training set",
+                     kExitTrainingData};
+    }
+    buffer.patternCount = count;
+    buffer.width = std::int32_t(width);
+    NumberScanner scan(text);
+    float* values = buffer.values.data();
+    const std::size_t needed = buffer.valueCount();
+    for (std::size_t k = 0; k < needed; ++k) {
+        if (!scan.readFloat(values[k])) {
+            if (scan.atEnd()) {
+                return Error{ErrorKind::EndedEarly, fileName, 0, 0,
+                             "ends early: it holds " + std::to_string(k) + " values, " +
+                                 std::to_string(needed) + " are needed (" + std::to_string(count) +
+                                 " observations of " + std::to_string(width) + ")",
+                             kExitTrainingData};
+            }
+            const std::int64_t line = scan.line();
+            return Error{ErrorKind::NotANumber, fileName, scan.valuesRead() + 1, line,
+                         "is not a number", kExitTrainingData};
+        }
+    }
+    buffer.cursor = 0;
+    out = std::move(buffer);
+    return success();
+}
+
+Status readTrainingSet(const AppState& state, PatternBuffer& out) {
+    if (!state.network.exists()) {
+        return Error{ErrorKind::NotReady, state.trainingFileName, 0, 0,
+                     "cannot be read: there is no network yet", kExitFailure};
+    }
+    if (state.observationCount < 1) {
+        return parseTrainingSet("", state.trainingFileName, state.observationCount, 0, 0, out);
+    }
+    std::string text;
+    if (Status s = readTextFile(state.trainingFileName, text); !s) {
+        Error e = s.error();
+        e.exitStatus = kExitTrainingData;
+        return e;
+    }
+    return parseTrainingSet(text, state.trainingFileName, state.observationCount,
+                            state.network.inputCount(), state.network.outputCount(), out);
+}
+
+Status loadTrainingSet(AppState& state) {
+    PatternBuffer buffer;
+    if (Status s = readTrainingSet(state, buffer); !s) {
+        return s;
+    }
+    state.patterns = std::move(buffer);
+    return success();
+}
+
+void feedNextPattern(AppState& state) {
+    Network& net = state.network;
+    PatternBuffer& patterns = state.patterns;
+    const float* value = patterns.values.data() + patterns.cursor;
+    Matrix& input = net.outputs[0];
+    input[0] = 1.0f;
+    const std::int32_t n = input.rows - 1;
+    for (std::int32_t j = 1; j <= n; ++j) {
+        input[j] = *value++;
+    }
+    Matrix& target = net.targetVector;
+    for (std::int32_t k = 0; k < target.rows; ++k) {
+        target[k] = *value++;
+    }
+    patterns.cursor += std::size_t(n) + std::size_t(target.rows);
+}
+
+}  // namespace quarvel

@@ -1,0 +1,84 @@
+#include "engine/backprop.h"
+
+#include <cmath>
+
+#include "engine/forward_pass.h"
+
+namespace quarvel {
+
+std::int16_t computeOutputError(AppState& state) {
+    Network& net = state.network;
+    const Matrix& out = net.outputs[net.layerCount - 1];
+    Matrix& target = net.targetVector;
+    const float tolerance = state.errorTolerance.load(std::memory_order_relaxed);
+    float largest = state.maxError.load(std::memory_order_relaxed);
+    const float before = largest;
+    std::int16_t result = 1;
+    for (std::int32_t k = 0; k < target.rows; ++k) {
+        const float e = static_cast<float>(double(out[k]) - double(target[k]));
+        target[k] = e;
+        const float a = std::fabs(e);
+        if (a > tolerance) {
+            result = 0;
+        }
+        if (a > largest) {
+            largest = a;
+        }
+    }
+    if (largest != before) {
+        state.maxError.store(largest, std::memory_order_relaxed);
+    }
+    return result;
+}
+
+void multiplyElementwise(const Matrix& a, const Matrix& b, Matrix& r) {
+    for (std::int32_t i = 0; i < a.rows; ++i) {
+        for (std::int32_t j = 0; j < a.cols; ++j) {
+            r.at(i, j) = static_cast<float>(double(a.at(i, j)) * double(b.at(i, j)));
+        }
+    }
+}
+
+void backPropagate(Network& net) {
+    const std::int32_t L = net.layerCount;
+    applyUnitFunctions(net.derivFunctions[L - 1], net.netInputs[L - 1], net.deltas[L - 1]);
+    multiplyElementwise(net.deltas[L - 1], net.targetVector, net.deltas[L - 1]);
+    for (std::int32_t l = L - 2; l >= 1; --l) {
+        const Matrix& w = net.weights[l];
+        const Matrix& above = net.deltas[l + 1];
+        Matrix& delta = net.deltas[l];
+        // The transposed weights times the error terms of the layer above,
+        // its bias unit included (whose error term is 0).
+        for (std::int32_t j = 0; j < w.cols; ++j) {
+            float s = 0.0f;
+            for (std::int32_t i = 0; i < w.rows; ++i) {
+                s = static_cast<float>(double(w.at(i, j)) * double(above[i]) + double(s));
+            }
+            delta[j] = s;
+        }
+        applyUnitFunctions(net.derivFunctions[l], net.netInputs[l], net.netInputs[l]);
+        multiplyElementwise(delta, net.netInputs[l], delta);
+    }
+}
+
+void updateWeights(AppState& state) {
+    Network& net = state.network;
+    const double rate = state.learnRate.load(std::memory_order_relaxed);
+    for (std::int32_t l = 0; l + 1 < net.layerCount; ++l) {
+        Matrix& w = net.weights[l];
+        const Matrix& delta = net.deltas[l + 1];
+        const Matrix& below = net.outputs[l];
+        for (std::int32_t i = 0; i < w.rows; ++i) {
+            // learnRate times the error term first, then times the output;
+            // the whole step is formed in double and rounded once, when the
+            // weight is stored.
+            const double step = rate * double(delta[i]);
+            float* wi = w.row(i);
+            for (std::int32_t j = 0; j < w.cols; ++j) {
+                wi[j] = static_cast<float>(double(wi[j]) - step * double(below[j]));
+            }
+        }
+    }
+}
+
+}  // namespace quarvel

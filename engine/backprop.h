@@ -1,0 +1,34 @@
+// Output error, back-propagation and the weight update of one pattern.
+//
+// Order for one pattern: forwardPass, computeOutputError, and when that
+// returns 0, backPropagate then updateWeights. Numerics as in
+// forward_pass.h: double within a step, float when stored.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/app_state.h"
+#include "engine/matrix.h"
+#include "engine/network.h"
+
+namespace quarvel {
+
+// Replaces each target in network.targetVector by the error output - target.
+// Returns 1 when every |error| <= errorTolerance, else 0, and raises maxError
+// to the largest |error| (never lowers it). A NaN error counts as within
+// tolerance and leaves maxError alone, as every comparison with it is false.
+std::int16_t computeOutputError(AppState& state);
+
+// R(i, j) = A(i, j) * B(i, j) over A's shape; R may be A or B.
+void multiplyElementwise(const Matrix& a, const Matrix& b, Matrix& r);
+
+// Computes the error terms of every layer above the input layer from the
+// errors in targetVector; overwrites the hidden layers' net inputs with their
+// derivatives. Changes no weight.
+void backPropagate(Network& net);
+
+// weights[l](i, j) -= (learnRate * deltas[l+1][i]) * outputs[l][j], every
+// weight, with learnRate read once.
+void updateWeights(AppState& state);
+
+}  // namespace quarvel

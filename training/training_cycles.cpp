@@ -1,0 +1,119 @@
+#include "training/training_cycles.h"
+
+#include <cmath>
+
+#include "datafiles/training_set.h"
+#include "engine/backprop.h"
+#include "engine/forward_pass.h"
+
+namespace quarvel {
+
+namespace {
+
+constexpr auto relaxed = std::memory_order_relaxed;
+
+Status checkReady(const AppState& state) {
+    const auto refuse = [&](const std::string& why) {
+        return Error{ErrorKind::NotReady, state.trainingFileName, 0, 0, why, kExitFailure};
+    };
+    if (!state.network.exists()) {
+        return refuse("cannot train: there is no network");
+    }
+    const PatternBuffer& patterns = state.patterns;
+    if (!patterns.loaded()) {
+        return refuse("cannot train: no training patterns are loaded");
+    }
+    const std::int64_t width = std::int64_t(state.network.inputCount()) + state.network.outputCount();
+    if (patterns.width != width) {
+        return refuse("cannot train: the patterns hold " + std::to_string(patterns.width) +
+                      " values each, the network needs " + std::to_string(width));
+    }
+    return success();
+}
+
+void storeSample(AppState& state, const TrainingHooks& hooks) {
+    const std::int32_t next = state.historyLength.load(relaxed) + 1;
+    // The chart shifts the history when it handles the message; should it
+    // fall far behind, a sample that has no room is dropped.
+    if (next < kHistoryEntries) {
+        state.errorHistory[next].store(chartSample(state.maxError.load(relaxed)), relaxed);
+        state.historyLength.store(next, relaxed);
+    }
+    if (hooks.chartSample) {
+        hooks.chartSample();
+    }
+}
+
+}  // namespace
+
+std::int16_t chartSample(float maxError) {
+    const double product = double(maxError) * 200.0;
+    if (!std::isfinite(product)) {
+        return 10;
+    }
+    // Low 16 bits of the truncated product, exact for any magnitude.
+    double low = std::fmod(std::trunc(product), 65536.0);
+    if (low < 0) {
+        low += 65536.0;
+    }
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(low) + 10u));
+}
+
+Status runTrainingCycles(AppState& state, const TrainingHooks& hooks, TrainingEnd* end) {
+    if (Status s = checkReady(state); !s) {
+        return s;
+    }
+    enum class Phase { AllWithin, SomeOutside, Finished };
+    const std::int32_t patternCount = state.patterns.patternCount;
+    std::int32_t remaining = patternCount;
+    Phase phase = Phase::AllWithin;
+    for (std::int32_t k = 0; k < kHistoryEntries - 2; ++k) {
+        state.errorHistory[k].store(0, relaxed);
+    }
+    std::int32_t sinceSample = 0;
+    TrainingEnd how = TrainingEnd::CycleLimit;
+
+    while (phase != Phase::Finished) {
+        if (hooks.stop.stop_requested()) {
+            how = TrainingEnd::Stopped;
+            break;
+        }
+        feedNextPattern(state);
+        forwardPass(state.network);
+        if (computeOutputError(state) == 0) {
+            phase = Phase::SomeOutside;
+            backPropagate(state.network);
+            updateWeights(state);
+        }
+        if (--remaining == 0) {
+            const std::int32_t cycles = state.cycleCount.load(relaxed) + 1;
+            state.cycleCount.store(cycles, relaxed);
+            state.lastMaxError.store(state.maxError.load(relaxed), relaxed);
+            if (++sinceSample >= kCyclesPerSample) {
+                storeSample(state, hooks);
+                sinceSample = 0;
+            }
+            if (phase == Phase::AllWithin) {
+                phase = Phase::Finished;
+                how = TrainingEnd::Converged;
+            } else {
+                remaining = patternCount;
+                state.patterns.cursor = 0;
+                phase = Phase::AllWithin;
+                state.maxError.store(0.0f, relaxed);
+            }
+        }
+        // The limit is tested after every pattern, but cycleCount changes only
+        // at the end of a cycle: a run that does not converge completes
+        // maxCycles + 1 cycles, and a negative limit stops after one pattern.
+        if (state.cycleCount.load(relaxed) > std::int32_t(state.maxCycles.load(relaxed))) {
+            phase = Phase::Finished;
+        }
+    }
+    if (end != nullptr) {
+        *end = how;
+    }
+    return success();
+}
+
+}  // namespace quarvel

@@ -1,0 +1,42 @@
+// The training cycle loop: online back-propagation over the pattern buffer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stop_token>
+
+#include "engine/app_state.h"
+#include "engine/status.h"
+
+namespace quarvel {
+
+struct TrainingHooks {
+    // Called after each chart sample is stored (every sixth cycle), on the
+    // training thread. It must not block; the program posts a message there.
+    std::function<void()> chartSample;
+    // Tested before each pattern; once a stop is requested the loop returns
+    // between two patterns, so no weight is left half-updated.
+    std::stop_token stop;
+};
+
+enum class TrainingEnd {
+    Converged,   // a whole cycle passed within tolerance
+    CycleLimit,  // cycleCount exceeded maxCycles
+    Stopped,     // the stop request ended it
+};
+
+// The error-history sample of a cycle's largest error: maxError * 200 cut
+// toward zero, its low 16 bits, plus 10 in 16-bit arithmetic; 10 for an error
+// that is not finite.
+std::int16_t chartSample(float maxError);
+
+// Trains until a whole cycle passes within tolerance or cycleCount exceeds
+// maxCycles, which is read again at every test, so the limit test lets one
+// cycle more than maxCycles run. Advances cycleCount, maxError, lastMaxError,
+// errorHistory and historyLength; a sample that would go past entry 201 is
+// dropped. The caller resets the progress first (resetTrainingProgress).
+// Refuses with NotReady, before anything changes, when no network exists, the
+// pattern buffer is empty or its pattern width does not match the network.
+Status runTrainingCycles(AppState& state, const TrainingHooks& hooks = {}, TrainingEnd* end = nullptr);
+
+}  // namespace quarvel
