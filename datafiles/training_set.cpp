@@ -45,7 +45,11 @@ Status parseTrainingSet(std::string_view text, const std::string& fileName, std:
 }
 
 Status readTrainingSet(const AppState& state, PatternBuffer& out) {
-    if (!state.network.exists()) {
+    return readTrainingSet(state, state.network, out);
+}
+
+Status readTrainingSet(const AppState& state, const Network& net, PatternBuffer& out) {
+    if (!net.exists()) {
         return Error{ErrorKind::NotReady, state.trainingFileName, 0, 0,
                      "cannot be read: there is no network yet", kExitFailure};
     }
@@ -59,7 +63,7 @@ Status readTrainingSet(const AppState& state, PatternBuffer& out) {
         return e;
     }
     return parseTrainingSet(text, state.trainingFileName, state.observationCount,
-                            state.network.inputCount(), state.network.outputCount(), out);
+                            net.inputCount(), net.outputCount(), out);
 }
 
 Status loadTrainingSet(AppState& state) {

@@ -29,6 +29,8 @@ Status parseTrainingSet(std::string_view text, const std::string& fileName, std:
 // the read position at its start. Fails with NotReady when no network exists,
 // CannotOpen and the failures of parseTrainingSet.
 Status readTrainingSet(const AppState& state, PatternBuffer& out);
+// The same for a network that is not (yet) the state's.
+Status readTrainingSet(const AppState& state, const Network& net, PatternBuffer& out);
 Status loadTrainingSet(AppState& state);
 
 // Copies the pattern at the read position into the network (1.0 into the

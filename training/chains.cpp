@@ -1,0 +1,53 @@
+#include "training/chains.h"
+
+#include "datafiles/file_io.h"
+#include "datafiles/structure_file.h"
+#include "datafiles/training_set.h"
+#include "engine/create_network.h"
+
+namespace quarvel {
+
+namespace {
+
+void commit(AppState& state, Network& net, PatternBuffer& patterns) {
+    state.network = std::move(net);
+    state.patterns = std::move(patterns);
+    state.forecastInputPrepared = false;
+    applyEnteredParameters(state);
+    resetTrainingProgress(state);
+}
+
+}  // namespace
+
+Status prepareNewNetwork(AppState& state) {
+    Network net;
+    if (Status s = buildNetwork(state, net); !s) {
+        return s;
+    }
+    PatternBuffer patterns;
+    if (Status s = readTrainingSet(state, net, patterns); !s) {
+        return s;
+    }
+    commit(state, net, patterns);
+    return success();
+}
+
+Status prepareOpenedNetwork(AppState& state) {
+    std::string text;
+    if (Status s = readTextFile(state.structureFileName, text); !s) {
+        return s;
+    }
+    Network net;
+    float fileRate = 0.0f;
+    if (Status s = parseStructureFile(text, state.structureFileName, net, fileRate); !s) {
+        return s;
+    }
+    PatternBuffer patterns;
+    if (Status s = readTrainingSet(state, net, patterns); !s) {
+        return s;
+    }
+    commit(state, net, patterns);
+    return success();
+}
+
+}  // namespace quarvel
