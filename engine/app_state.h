@@ -17,6 +17,7 @@
 #include "engine/defaults.h"
 #include "engine/network.h"
 #include "engine/pattern_buffer.h"
+#include "engine/prediction_store.h"
 
 namespace quarvel {
 
@@ -60,8 +61,7 @@ struct AppState {
     Shared<std::int32_t> historyLength{0};
 
     // Results kept for display.
-    std::vector<float> predictions = std::vector<float>(1, 0.0f);  // entry 0 unused
-    std::int32_t predictionCount = 0;
+    PredictionStore predictions;  // predictionCount is predictions.count()
     std::int16_t propagationRuns = 0;
     std::vector<float> realResults;
     std::int16_t realResultsRead = 0;
@@ -72,7 +72,7 @@ struct AppState {
     std::string trainingFileName;
     std::string propagationFileName;
     std::string resultFileName;
-    std::string virtualResultFileName;
+    SharedText virtualResultFileName;  // bare name; a virtual loop sets it on its worker
     std::string realResultFileName;
 
     // Presentation and program settings.
