@@ -1,0 +1,65 @@
+// The propagation run and the multi-step forecast: the current network
+// applied to the records of a propagation data file, and fed its own outputs.
+//
+// Propagation data file: n input values per record, separated by any
+// whitespace, read until the first value that cannot be read.
+//
+// Result file of a propagation run, "%d %d" header without a line feed, then
+// per record a line feed, the n inputs with "%f ", nine more blanks and the m
+// outputs with "%f "; after the last complete record one line feed. A partial
+// last record is echoed after that line feed, without outputs or line feed:
+//
+//   2 1\n0.100000 0.200000          0.512345 \n0.300000 0.400000          0.523456 \n
+//
+// Result file of a forecast of R steps: "n m\n", then per step the step's n
+// inputs with "%f " and a line feed, its m outputs with "%f " and a line feed,
+// and a line of 26 number signs with a line feed.
+//
+// Every value propagated is appended to state.predictions. Files are written
+// whole through writeFileAtomically; on any failure the state (network values,
+// predictions) is as it was and an earlier result file is left intact.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/app_state.h"
+#include "engine/status.h"
+
+namespace quarvel {
+
+// How a propagation run ended. A value that is not a number ends the run as
+// the end of the file would; the run still succeeds.
+struct PropagationOutcome {
+    std::int64_t records = 0;        // complete records propagated
+    std::int32_t partialValues = 0;  // values of a partial last record echoed
+    // When a non-number ended the run: its 1-based number among the file's
+    // values and its line; both 0 when the file simply ended.
+    std::int64_t badValue = 0;
+    std::int64_t badLine = 0;
+};
+
+// Propagates every record of propagationFileName into resultFileName and
+// appends the m outputs of each record to predictions. Leaves the input layer
+// holding the last complete record's inputs, of which the values of a partial
+// last record have replaced the first, and the output layer that record's
+// outputs: the starting point of runForecast. Fails with NotReady (no
+// network), BadShape (a network without inputs, whose reading would never
+// end), CannotOpen (the data file), CannotWrite (the result file) and
+// OutOfMemory.
+Status runPropagation(AppState& state, PropagationOutcome* outcome = nullptr);
+
+// Rewrites resultFileName with a forecast of propagationRuns steps (none when
+// it is below 1) from the input and output layers as they stand: each step
+// shifts the inputs by m towards unit 1 and appends the previous outputs as
+// the newest m inputs. Appends propagationRuns x m values to predictions.
+// Fails with NotReady (no network), BadShape (more outputs than inputs),
+// CannotWrite and OutOfMemory.
+Status runForecast(AppState& state);
+
+// What the propagation dialog runs: runPropagation, then runForecast when
+// propagationRuns is above 1. A forecast the network cannot make (more outputs
+// than inputs) is refused before anything is read or written. When the
+// forecast fails, the propagation's result file and values stay.
+Status runPropagationChain(AppState& state, PropagationOutcome* outcome = nullptr);
+
+}  // namespace quarvel

@@ -1,0 +1,27 @@
+// The real results file: observed values of the series, against which the
+// propagated values are compared.
+//
+// Decimal numbers separated by any whitespace, no header and no count, read
+// in file order until the end, the first text that is not a number, or the
+// capacity, whichever comes first; the rest is ignored without a message.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/app_state.h"
+#include "engine/status.h"
+
+namespace quarvel {
+
+// The values of `text` as the file is read: at most `capacity` of them.
+std::vector<float> parseRealResults(std::string_view text, std::int32_t capacity);
+
+// Replaces realResults (realResultCount entries, 0.0 past the values read)
+// and realResultsRead with the values of realResultFileName. realResultCount
+// is taken at each load. Fails with CannotOpen naming the file, BadShape for a
+// negative realResultCount, OutOfMemory; on failure the state is unchanged.
+Status loadRealResults(AppState& state);
+
+}  // namespace quarvel

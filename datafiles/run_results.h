@@ -1,0 +1,56 @@
+// What the operations that run the network and write a file (propagation,
+// forecast, virtual propagation) share: the results take effect together or
+// not at all.
+#pragma once
+
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/app_state.h"
+#include "engine/network.h"
+#include "engine/status.h"
+
+namespace quarvel {
+
+// Between the last input and the first output of a result line: the input's
+// own blank and these nine make ten.
+inline constexpr const char* kResultSeparator = "         ";
+
+// The values of every layer's net inputs and outputs, kept so that an
+// operation that runs the network can put them back when it fails.
+class LayerValues {
+public:
+    explicit LayerValues(const Network& net);
+    void restore(Network& net) const;
+
+private:
+    std::vector<std::vector<float>> netInputs_;
+    std::vector<std::vector<float>> outputs_;
+};
+
+// Writes `content` as `path` (atomically) and appends `values` to
+// predictions; when either cannot be done, neither is, and the network gets
+// the values of `before` back. Fails with CannotWrite or OutOfMemory.
+Status commitRunResults(AppState& state, const LayerValues& before, const std::string& path,
+                        const std::string& content, const std::vector<float>& values);
+
+// Runs `work(before)` with the network's values kept in `before`; when memory
+// runs out on the way they are put back and OutOfMemory names `file`.
+template <typename Work>
+Status runKeepingLayerValues(AppState& state, const std::string& file, Work work) {
+    std::optional<LayerValues> before;
+    try {
+        before.emplace(state.network);
+        return work(*before);
+    } catch (const std::bad_alloc&) {
+        if (before) {
+            before->restore(state.network);
+        }
+        return Error{ErrorKind::OutOfMemory, file, 0, 0, "not enough memory for the results",
+                     kExitTrainingData};
+    }
+}
+
+}  // namespace quarvel

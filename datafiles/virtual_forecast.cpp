@@ -1,0 +1,141 @@
+#include "datafiles/virtual_forecast.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "datafiles/number_text.h"
+#include "datafiles/run_results.h"
+#include "engine/forward_pass.h"
+
+namespace quarvel {
+
+namespace {
+
+constexpr auto relaxed = std::memory_order_relaxed;
+
+Status checkSlide(const AppState& state) {
+    const auto notReady = [&](const std::string& why) {
+        return Error{ErrorKind::NotReady, state.trainingFileName, 0, 0,
+                     "cannot slide the training window: " + why, kExitFailure};
+    };
+    const Network& net = state.network;
+    if (!net.exists()) {
+        return notReady("there is no network");
+    }
+    if (net.outputCount() > net.inputCount()) {
+        return Error{ErrorKind::BadShape, "", 0, 0,
+                     "the training window cannot slide: the next forecast input takes the " +
+                         std::to_string(net.outputCount()) + " outputs as its newest values, but " +
+                         "the network has only " + std::to_string(net.inputCount()) + " inputs",
+                     kExitFailure};
+    }
+    const PatternBuffer& patterns = state.patterns;
+    if (!patterns.loaded()) {
+        return notReady("no training patterns are loaded");
+    }
+    const std::int64_t width = std::int64_t(net.inputCount()) + net.outputCount();
+    if (patterns.width != width) {
+        return notReady("the patterns hold " + std::to_string(patterns.width) +
+                        " values each, the network needs " + std::to_string(width));
+    }
+    return success();
+}
+
+std::string pathIn(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : (std::filesystem::path(folder) / name).string();
+}
+
+}  // namespace
+
+std::string virtualFileName(std::int16_t runNumber) { return "virt" + std::to_string(runNumber) + "a.erg"; }
+
+Status slideTrainingWindow(AppState& state) {
+    if (Status s = checkSlide(state); !s) {
+        return s;
+    }
+    Network& net = state.network;
+    PatternBuffer& patterns = state.patterns;
+    const std::int32_t n = net.inputCount();
+    const std::int32_t m = net.outputCount();
+    const std::size_t width = std::size_t(patterns.width);
+    float* buffer = patterns.values.data();
+    const std::size_t kept = patterns.valueCount() - width;
+    for (std::size_t k = 0; k < kept; ++k) {
+        buffer[k] = buffer[k + width];
+    }
+    const Matrix& input = net.outputs.front();
+    const Matrix& output = net.outputs.back();
+    float* last = buffer + kept;
+    for (std::int32_t j = 1; j <= n; ++j) {
+        *last++ = input[j];
+    }
+    for (std::int32_t i = 0; i < m; ++i) {
+        *last++ = output[i];
+    }
+    Matrix& next = net.savedOutputs.front();
+    for (std::int32_t j = 1; j <= n - m; ++j) {
+        next[j] = input[j + m];
+    }
+    for (std::int32_t i = 0; i < m; ++i) {
+        next[n - m + 1 + i] = output[i];
+    }
+    next[0] = input[0];
+    patterns.cursor = 0;
+    state.forecastInputPrepared = true;
+    return success();
+}
+
+Status runVirtualPropagation(AppState& state, const std::string& folder) {
+    const std::string name = virtualFileName(state.virtualRunNumber.load(relaxed));
+    const std::string path = pathIn(folder, name);
+    Network& net = state.network;
+    if (!net.exists()) {
+        return Error{ErrorKind::NotReady, path, 0, 0, "cannot be written: there is no network",
+                     kExitFailure};
+    }
+    if (!state.forecastInputPrepared) {
+        return Error{ErrorKind::NotReady, path, 0, 0,
+                     "cannot be written: no forecast input has been prepared; the training "
+                     "window must slide first (since the network was created or opened)",
+                     kExitFailure};
+    }
+    Status s = runKeepingLayerValues(state, path, [&](const LayerValues& before) {
+        const std::int32_t n = net.inputCount();
+        const std::int32_t m = net.outputCount();
+        Matrix& input = net.outputs.front();
+        const Matrix& output = net.outputs.back();
+        const Matrix& prepared = net.savedOutputs.front();
+        for (std::int32_t j = 0; j <= n; ++j) {
+            input[j] = prepared[j];
+        }
+        std::string content = std::to_string(n) + " " + std::to_string(m) + "\n";
+        input[0] = 1.0f;
+        for (std::int32_t j = 1; j <= n; ++j) {
+            appendValue(content, input[j]);
+        }
+        forwardPass(net);
+        content += kResultSeparator;
+        std::vector<float> values;
+        for (std::int32_t i = 0; i < m; ++i) {
+            appendValue(content, output[i]);
+            values.push_back(output[i]);
+        }
+        return commitRunResults(state, before, path, content, values);
+    });
+    if (s) {
+        state.virtualResultFileName.set(name);
+    }
+    return s;
+}
+
+Status runNextVirtualPropagation(AppState& state, const std::string& folder) {
+    const std::int16_t previous = state.virtualRunNumber.load(relaxed);
+    state.virtualRunNumber.store(std::int16_t(std::uint16_t(previous) + 1u), relaxed);
+    Status s = runVirtualPropagation(state, folder);
+    if (!s) {
+        state.virtualRunNumber.store(previous, relaxed);
+    }
+    return s;
+}
+
+}  // namespace quarvel
