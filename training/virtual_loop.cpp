@@ -1,0 +1,109 @@
+#include "training/virtual_loop.h"
+
+#include "datafiles/virtual_forecast.h"
+
+namespace quarvel {
+
+namespace {
+
+constexpr auto relaxed = std::memory_order_relaxed;
+
+bool stepsToDo(const AppState& state) {
+    return state.virtualRuns.load(relaxed) > state.virtualRunNumber.load(relaxed);
+}
+
+void reduce(Shared<float>& value, const Shared<float>& step) {
+    value.store(reducedByStep(value.load(relaxed), step.load(relaxed)), relaxed);
+}
+
+}  // namespace
+
+float reducedByStep(float value, float step) {
+    if (value > 0.0f && value >= step) {
+        return float(double(value) - double(step));
+    }
+    return value;
+}
+
+void applyStepReduction(AppState& state) {
+    reduce(state.errorTolerance, state.toleranceStep);
+    reduce(state.learnRate, state.learnRateStep);
+}
+
+Status checkVirtualLoopReady(const AppState& state) {
+    const Network& net = state.network;
+    if (!net.exists()) {
+        return Error{ErrorKind::NotReady, "", 0, 0, "the virtual loop cannot run: there is no network",
+                     kExitFailure};
+    }
+    if (net.outputCount() > net.inputCount()) {
+        return Error{ErrorKind::BadShape, "", 0, 0,
+                     "the virtual loop feeds the outputs back as inputs, so it needs no more "
+                     "outputs than inputs; the network has " +
+                         std::to_string(net.inputCount()) + " inputs and " +
+                         std::to_string(net.outputCount()) + " outputs",
+                     kExitFailure};
+    }
+    const PatternBuffer& patterns = state.patterns;
+    const std::int64_t width = std::int64_t(net.inputCount()) + net.outputCount();
+    if (!patterns.loaded() || patterns.width != width) {
+        return Error{ErrorKind::NotReady, state.trainingFileName, 0, 0,
+                     patterns.loaded() ? "the training patterns do not fit the network"
+                                       : "the virtual loop cannot run: no training patterns are loaded",
+                     kExitFailure};
+    }
+    return success();
+}
+
+Status runVirtualLoop(AppState& state, const std::string& folder, const VirtualLoopHooks& hooks,
+                      VirtualLoopEnd* end) {
+    if (end != nullptr) {
+        *end = VirtualLoopEnd::Done;
+    }
+    if (!stepsToDo(state)) {
+        return success();
+    }
+    if (Status s = checkVirtualLoopReady(state); !s) {
+        return s;
+    }
+    const TrainingHooks training{hooks.chartSample, hooks.stop};
+    for (;;) {
+        if (hooks.stop.stop_requested()) {
+            if (end != nullptr) {
+                *end = VirtualLoopEnd::Stopped;
+            }
+            return success();
+        }
+        const std::int16_t runs = state.virtualRuns.load(relaxed);
+        if (!(runs > state.virtualRunNumber.load(relaxed))) {
+            return success();
+        }
+        if (Status s = slideTrainingWindow(state); !s) {
+            return s;
+        }
+        applyStepReduction(state);
+        resetTrainingProgress(state);
+        TrainingEnd how = TrainingEnd::Converged;
+        if (Status s = runTrainingCycles(state, training, &how); !s) {
+            return s;
+        }
+        if (how == TrainingEnd::Stopped || hooks.stop.stop_requested()) {
+            continue;  // reported as a stop at the top, with no file written
+        }
+        if (Status s = runNextVirtualPropagation(state, folder); !s) {
+            return s;
+        }
+        if (hooks.stepDone) {
+            VirtualStep step;
+            step.runNumber = state.virtualRunNumber.load(relaxed);
+            step.runs = runs;
+            step.training = how;
+            step.cycles = state.cycleCount.load(relaxed);
+            step.lastMaxError = state.lastMaxError.load(relaxed);
+            step.fileName = virtualFileName(step.runNumber);
+            hooks.stepDone(step);
+        }
+    }
+}
+
+}  // namespace quarvel
