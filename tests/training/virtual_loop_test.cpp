@@ -1,0 +1,259 @@
+// The virtual loop and its step reduction.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/app_state.h"
+#include "engine/network.h"
+#include "tests/support/temp_dir.h"
+#include "training/virtual_loop.h"
+
+namespace quarvel::test {
+namespace {
+
+TEST(StepReduction, LowersAValueOnlyWhileItIsPositiveAndAtLeastTheStep) {
+    struct Case {
+        const char* name;
+        float value, step;
+        std::vector<float> steps;  // the value after each of the first steps
+    };
+    const Case cases[] = {
+        {"EighthsReachZeroAndStay", 0.5f, 0.125f, {0.375f, 0.25f, 0.125f, 0.0f, 0.0f}},
+        {"StepLargerThanTheValue", 0.25f, 0.5f, {0.25f, 0.25f}},
+        {"StepJustLargerThanTheValue", 0.05f, 0.1f, {0.05f, 0.05f}},
+        {"ZeroStaysZero", 0.0f, 0.1f, {0.0f}},
+        {"ANegativeValueIsLeft", -0.5f, -1.0f, {-0.5f}},
+        // A negative step is subtracted while the value is above 0: it grows.
+        {"NegativeStepGrows", 0.1f, -0.05f, {float(double(0.1f) + double(0.05f)),
+                                              float(double(float(double(0.1f) + double(0.05f))) + double(0.05f))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        float value = c.value;
+        for (float expected : c.steps) {
+            value = reducedByStep(value, c.step);
+            EXPECT_EQ(value, expected);
+        }
+    }
+}
+
+TEST(StepReduction, AppliesToTheToleranceAndTheLearningRate) {
+    AppState state;
+    state.errorTolerance = 0.5f;
+    state.toleranceStep = 0.125f;
+    state.learnRate = 0.25f;
+    state.learnRateStep = 0.5f;
+    applyStepReduction(state);
+    EXPECT_EQ(state.errorTolerance.load(), 0.375f);
+    EXPECT_EQ(state.learnRate.load(), 0.25f);
+}
+
+// A 2-1 network of zero weights trained with learning rate 0, so that every
+// output is logistic(0) = 0.5 and every step can be worked out by hand.
+// Patterns (0.1, 0.2 | 0.3) and (0.2, 0.3 | 0.4); the layers stand as after
+// training on them: inputs (1.0; 0.2, 0.3), output 0.5.
+void prepareSeries(AppState& state) {
+    ASSERT_TRUE(allocateNetwork({3, 1}, state.network).ok());
+    ASSERT_TRUE(state.patterns.values.allocate(6));
+    const float values[] = {0.1f, 0.2f, 0.3f, 0.2f, 0.3f, 0.4f};
+    std::copy(values, values + 6, state.patterns.values.data());
+    state.patterns.patternCount = 2;
+    state.patterns.width = 3;
+    state.network.outputs[0][0] = 1.0f;
+    state.network.outputs[0][1] = 0.2f;
+    state.network.outputs[0][2] = 0.3f;
+    state.network.outputs[1][0] = 0.5f;
+    state.learnRate = 0.0f;
+    state.errorTolerance = 0.5f;  // every error here is at most 0.2: one cycle per step
+    state.toleranceStep = 0.125f;
+    state.maxCycles = 10;
+}
+
+TEST(VirtualLoop, StepsSlideRetrainAndWriteNumberedFiles) {
+    TempDir dir;
+    AppState state;
+    prepareSeries(state);
+    state.virtualRuns = 5;
+    std::vector<VirtualStep> steps;
+    std::vector<float> tolerances;
+    VirtualLoopHooks hooks;
+    hooks.stepDone = [&](const VirtualStep& step) {
+        steps.push_back(step);
+        tolerances.push_back(state.errorTolerance.load());
+    };
+    VirtualLoopEnd end = VirtualLoopEnd::Stopped;
+    ASSERT_TRUE(runVirtualLoop(state, dir.path().string(), hooks, &end).ok());
+    EXPECT_EQ(end, VirtualLoopEnd::Done);
+    EXPECT_EQ(state.virtualRunNumber.load(), 5);
+
+    // Step 1 slides the pattern (0.2, 0.3 | 0.5) in and forecasts from
+    // (0.3, 0.5); step 2 slides that forecast input in and forecasts from
+    // (0.5, 0.5); from then on every input is 0.5.
+    EXPECT_EQ(readFile(dir.file("virt1a.erg")), "2 1\n0.300000 0.500000          0.500000 ");
+    EXPECT_EQ(readFile(dir.file("virt2a.erg")), "2 1\n0.500000 0.500000          0.500000 ");
+    EXPECT_EQ(readFile(dir.file("virt5a.erg")), "2 1\n0.500000 0.500000          0.500000 ");
+    EXPECT_EQ(readFile(dir.file("virt6a.erg")), "<missing>");
+    EXPECT_EQ(state.virtualResultFileName.get(), "virt5a.erg");
+    EXPECT_EQ(state.predictions.count(), 5);
+
+    ASSERT_EQ(steps.size(), 5u);
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        EXPECT_EQ(steps[k].runNumber, std::int16_t(k + 1));
+        EXPECT_EQ(steps[k].runs, 5);
+        EXPECT_EQ(steps[k].training, TrainingEnd::Converged);
+        EXPECT_EQ(steps[k].cycles, 1);
+        EXPECT_EQ(steps[k].fileName, "virt" + std::to_string(k + 1) + "a.erg");
+    }
+    // The tolerance is lowered before each step's training.
+    EXPECT_EQ(tolerances, (std::vector<float>{0.375f, 0.25f, 0.125f, 0.0f, 0.0f}));
+}
+
+TEST(VirtualLoop, ReadsTheRunsAndStepsAfresh) {
+    TempDir dir;
+    AppState state;
+    prepareSeries(state);
+    state.virtualRuns = 25;
+    std::vector<float> tolerances;
+    VirtualLoopHooks hooks;
+    hooks.stepDone = [&](const VirtualStep& step) {
+        tolerances.push_back(state.errorTolerance.load());
+        if (step.runNumber == 1) {
+            state.virtualRuns = 3;  // the settings dialog, during the run
+            state.toleranceStep = 0.25f;
+        }
+    };
+    ASSERT_TRUE(runVirtualLoop(state, dir.path().string(), hooks).ok());
+    EXPECT_EQ(state.virtualRunNumber.load(), 3);
+    EXPECT_EQ(tolerances, (std::vector<float>{0.375f, 0.125f, 0.125f}));
+    EXPECT_EQ(readFile(dir.file("virt4a.erg")), "<missing>");
+
+    // The number is never reset: a second loop to 3 has nothing to do.
+    ASSERT_TRUE(runVirtualLoop(state, dir.path().string(), hooks).ok());
+    EXPECT_EQ(tolerances.size(), 3u);
+}
+
+TEST(VirtualLoop, WithNoStepToDoRunsNothingAndChecksNothing) {
+    AppState state;  // no network at all
+    state.virtualRuns = 4;
+    state.virtualRunNumber = 4;
+    VirtualLoopEnd end = VirtualLoopEnd::Stopped;
+    EXPECT_TRUE(runVirtualLoop(state, "", {}, &end).ok());
+    EXPECT_EQ(end, VirtualLoopEnd::Done);
+    EXPECT_EQ(state.virtualRunNumber.load(), 4);
+}
+
+TEST(VirtualLoop, RefusesBeforeAnythingChanges) {
+    struct Case {
+        const char* name;
+        int fault;  // 0 more outputs than inputs, 1 no patterns, 2 no network
+        ErrorKind kind;
+    };
+    for (const Case& c : {Case{"MoreOutputsThanInputs", 0, ErrorKind::BadShape},
+                          Case{"NoPatterns", 1, ErrorKind::NotReady},
+                          Case{"NoNetwork", 2, ErrorKind::NotReady}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        AppState state;
+        prepareSeries(state);
+        if (c.fault == 0) {
+            ASSERT_TRUE(allocateNetwork({2, 2}, state.network).ok());  // 1 input, 2 outputs
+        } else if (c.fault == 1) {
+            state.patterns = PatternBuffer{};
+        } else {
+            freeNetwork(state.network);
+        }
+        const Status s = runVirtualLoop(state, dir.path().string());
+        ASSERT_FALSE(s.ok());
+        EXPECT_EQ(s.error().kind, c.kind);
+        EXPECT_EQ(state.errorTolerance.load(), 0.5f);
+        EXPECT_EQ(state.virtualRunNumber.load(), 0);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    }
+}
+
+TEST(VirtualLoop, AFileThatCannotBeWrittenEndsTheLoop) {
+    TempDir dir;
+    AppState state;
+    prepareSeries(state);
+    const Status s = runVirtualLoop(state, dir.file("gone"));
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().kind, ErrorKind::CannotWrite);
+    EXPECT_EQ(s.error().file, dir.file("gone/virt1a.erg"));
+    EXPECT_EQ(state.virtualRunNumber.load(), 0);
+    EXPECT_EQ(state.predictions.count(), 0);
+}
+
+// A training that never converges: tolerance 0 and a learning rate that moves
+// the weights, so that each step runs until the stop or the cycle limit.
+void prepareLongSteps(AppState& state) {
+    prepareSeries(state);
+    state.errorTolerance = 0.0f;
+    state.toleranceStep = 0.0f;
+    state.learnRate = 0.5f;
+    state.maxCycles = 32000;
+    state.virtualRuns = 25;
+}
+
+// The stop comes from another thread, while the worker is in step 2: either
+// before the step starts or in the middle of its training. Step 1's file is
+// written, step 2's never is. Meanwhile the main thread reads what the
+// windows read.
+TEST(VirtualLoopThreads, AStopEndsTheLoopWithoutAnotherFile) {
+    for (bool duringTraining : {false, true}) {
+        SCOPED_TRACE(duringTraining ? "during training" : "before a step");
+        TempDir dir;
+        AppState state;
+        prepareLongSteps(state);
+        std::atomic<int> stepsDone{0};
+        std::atomic<bool> inStepTwo{false};
+        VirtualLoopEnd end = VirtualLoopEnd::Done;
+        Status result;
+        std::jthread worker([&](std::stop_token stop) {
+            VirtualLoopHooks hooks;
+            hooks.stop = stop;
+            hooks.stepDone = [&](const VirtualStep&) {
+                stepsDone.fetch_add(1);
+                if (!duringTraining) {
+                    inStepTwo = true;
+                    while (!stop.stop_requested()) {
+                        std::this_thread::yield();
+                    }
+                }
+            };
+            hooks.chartSample = [&] {
+                if (duringTraining && stepsDone.load() == 1) {
+                    inStepTwo = true;
+                    while (!stop.stop_requested()) {
+                        std::this_thread::yield();
+                    }
+                }
+            };
+            result = runVirtualLoop(state, dir.path().string(), hooks, &end);
+        });
+        while (!inStepTwo.load()) {
+            (void)state.predictions.snapshot();
+            (void)state.predictions.count();
+            (void)state.virtualResultFileName.get();
+            (void)state.cycleCount.load();
+            (void)state.errorHistory[1].load();
+            std::this_thread::yield();
+        }
+        EXPECT_EQ(state.predictions.count(), 1);
+        worker.request_stop();
+        worker.join();
+        ASSERT_TRUE(result.ok());
+        EXPECT_EQ(end, VirtualLoopEnd::Stopped);
+        EXPECT_EQ(stepsDone.load(), 1);
+        EXPECT_EQ(state.virtualRunNumber.load(), 1);
+        EXPECT_NE(readFile(dir.file("virt1a.erg")), "<missing>");
+        EXPECT_EQ(readFile(dir.file("virt2a.erg")), "<missing>");
+        EXPECT_EQ(state.predictions.count(), 1);
+    }
+}
+
+}  // namespace
+}  // namespace quarvel::test
