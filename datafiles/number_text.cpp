@@ -76,10 +76,10 @@ bool NumberScanner::readFloat(float& value) {
         token += c;
         ++p;
     };
-    auto fail = [&]() {
-        pos_ = p;
-        return false;
-    };
+    // A refused token stays where it is: the next token, and a message's
+    // value number and line, are still that token's, and the text has not
+    // ended there (scanf drops what it read, but reading stops at a failure).
+    auto fail = [] { return false; };
     if (peek() < 0) {
         return false;
     }
@@ -94,9 +94,6 @@ bool NumberScanner::readFloat(float& value) {
     const auto matchWord = [&](std::string_view word) {
         for (char w : word) {
             if (peek() < 0 || lower(char(peek())) != w) {
-                if (peek() >= 0) {
-                    ++p;  // scanf has read the mismatching character and drops it
-                }
                 return false;
             }
             take(char(peek()));
@@ -188,8 +185,7 @@ bool NumberScanner::readInt(std::int32_t& value) {
         ++p;
     }
     if (p == digitsStart) {
-        pos_ = p;
-        return false;
+        return false;  // the position stays at the refused token
     }
     // Like strtol into a 64-bit long, then stored into an int.
     std::int64_t wide = saturated ? (negative ? INT64_MIN : INT64_MAX)
