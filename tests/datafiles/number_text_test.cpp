@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <locale.h>
+#include <string>
+#include <vector>
+
+#include "datafiles/number_text.h"
+#include "tests/support/temp_dir.h"
+
+namespace quarvel {
+namespace {
+
+// Runs `body` with the calling thread in the "C" locale.
+template <typename Body>
+void inCLocale(Body body) {
+    const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    ASSERT_NE(c, locale_t(nullptr));
+    const locale_t previous = uselocale(c);
+    body();
+    uselocale(previous);
+    freelocale(c);
+}
+
+// What the C library's fscanf makes of `text` with `format` ("%f" or "%d").
+struct Scanned {
+    bool ok = false;
+    float value = 0.0f;
+    int integer = 0;
+    long consumed = 0;
+};
+
+Scanned scanWithCLibrary(const std::string& text, const char* format) {
+    Scanned result;
+    inCLocale([&] {
+        std::string buffer = text;
+        // fmemopen refuses a size of 0; a lone NUL byte ends the text as well.
+        if (buffer.empty()) {
+            buffer.push_back('\0');
+        }
+        FILE* f = fmemopen(buffer.data(), text.empty() ? 1 : text.size(), "r");
+        ASSERT_NE(f, nullptr);
+        const int got = format[1] == 'f' ? std::fscanf(f, "%f", &result.value)
+                                         : std::fscanf(f, "%d", &result.integer);
+        result.ok = got == 1;
+        result.consumed = std::ftell(f);
+        std::fclose(f);
+    });
+    return result;
+}
+
+// How many characters a NumberScanner read took, told by what is left.
+long consumedBy(NumberScanner& scan, std::size_t length) {
+    std::size_t left = 0;
+    char c = 0;
+    while (scan.readChar(c)) {
+        ++left;
+    }
+    return long(length - left);
+}
+
+TEST(NumberScanner, ReadsEveryTokenAsTheCLibrarysScanfDoes) {
+    const std::vector<std::string> tokens = {
+        // Plain decimal forms.
+        "0", "1", "-1", "+1", "0.25", "-12.25", "3.5e-2", "00012", "1.", ".5", "-.5", "+.5", "0.1",
+        "16777217", "-0", "-0.0", "0.e1",
+        // Exponents, also broken ones: scanf takes "1e+" of "1e+ 5" and reads 1.
+        "1e5", "1E5", "1e+5", "1e-5", "1e+ 5", "1e5x", "1e", "1e-", "0e", "0e+", "1e5.3",
+        // Overflow and underflow.
+        "3.4e39", "-3.4e39", "3.4028235e38", "3.4028236e38", "1e-50", "1e-40", "4e-45", "1e-46",
+        // Infinities and NaNs, in any case.
+        "inf", "INF", "-inf", "+Inf", "infinity", "Infinity", "-INFINITY", "infin", "infx", "infinityx",
+        "in", "i", "nan", "NaN", "-nan", "+nan", "nan(1)", "nanq", "na", "n",
+        // Hexadecimal forms.
+        "0x1p3", "0X1P3", "0x1.8p1", "-0x10", "0x1e3", "0xA", "0xg", "0x", "0X", "0x.", "0x.p1", "-0x",
+        "0xp3", "0x1p", "0x1p-", "0x1p+3", "0x1.fffffep127", "0x1.ffffffp127", "0x0", "00x1",
+        // Not numbers, or a number and something else.
+        ".", "-.", "+", "-", "e5", "E", "x", "", "   ", "  7", "\t\n-3", "1 2", "12abc", "1,5", "1.5.5",
+        "0.0x1", "--1", "+-1", "\r\n2.5\r\n",
+    };
+    for (const std::string& token : tokens) {
+        const Scanned expected = scanWithCLibrary(token, "%f");
+        NumberScanner scan(token);
+        float value = -99.0f;
+        const bool ok = scan.readFloat(value);
+        ASSERT_EQ(ok, expected.ok) << "\"" << token << "\"";
+        if (!ok) {
+            EXPECT_EQ(scan.valuesRead(), 0) << "\"" << token << "\"";
+            continue;
+        }
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(expected.value))
+            << "\"" << token << "\": " << value << " where scanf reads " << expected.value;
+        EXPECT_EQ(consumedBy(scan, token.size()), expected.consumed) << "\"" << token << "\"";
+        EXPECT_EQ(scan.valuesRead(), 1) << "\"" << token << "\"";
+    }
+}
+
+TEST(NumberScanner, ReadsIntegersAsTheCLibrarysScanfDoes) {
+    const std::vector<std::string> tokens = {
+        "12", "-7", "+3", "007", " 42", "2.5", "2147483647", "2147483648", "4294967297", "-2147483649",
+        "99999999999999999999", "-99999999999999999999", "0x10", "-", "+", "x", "", "- 1", "1e3",
+    };
+    for (const std::string& token : tokens) {
+        const Scanned expected = scanWithCLibrary(token, "%d");
+        NumberScanner scan(token);
+        std::int32_t value = -99;
+        const bool ok = scan.readInt(value);
+        ASSERT_EQ(ok, expected.ok) << "\"" << token << "\"";
+        if (ok) {
+            EXPECT_EQ(value, expected.integer) << "\"" << token << "\"";
+            EXPECT_EQ(consumedBy(scan, token.size()), expected.consumed) << "\"" << token << "\"";
+        }
+    }
+}
+
+TEST(NumberScanner, CountsValuesAndLinesForMessages) {
+    NumberScanner scan("1\n2\r\n\n  3\t4\n");
+    float v = 0.0f;
+    const std::int64_t lines[] = {1, 2, 4, 4};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(scan.line(), lines[k]) << "value " << k + 1;
+        ASSERT_TRUE(scan.readFloat(v));
+        EXPECT_EQ(v, float(k + 1));
+        EXPECT_EQ(scan.valuesRead(), k + 1);
+    }
+    EXPECT_TRUE(scan.atEnd());
+    EXPECT_FALSE(scan.readFloat(v));
+}
+
+// A token that scanf starts to read and then refuses is still the token that
+// is not a number: its value number and line are what a message names, and
+// the text has not ended there.
+TEST(NumberScanner, ARefusedTokenKeepsItsPosition) {
+    for (const std::string token : {".", "-", "+", "-.", "0x", "-0x", "na", "nax", "infin",
+                                     "e5", "x", "#NAN", "-#INF"}) {
+        NumberScanner scan("1\n2\n" + token + "\n");
+        float v = 0.0f;
+        ASSERT_TRUE(scan.readFloat(v));
+        ASSERT_TRUE(scan.readFloat(v));
+        EXPECT_FALSE(scan.readFloat(v)) << "\"" << token << "\"";
+        EXPECT_EQ(scan.valuesRead(), 2) << "\"" << token << "\"";
+        EXPECT_FALSE(scan.atEnd()) << "\"" << token << "\"";
+        EXPECT_EQ(scan.line(), 3) << "\"" << token << "\"";
+    }
+}
+
+TEST(NumberScanner, ReadsOneCharacterWithoutSkippingWhitespace) {
+    NumberScanner scan(" N\n");
+    char c = 0;
+    ASSERT_TRUE(scan.readChar(c));
+    EXPECT_EQ(c, ' ');
+    ASSERT_TRUE(scan.readChar(c));
+    EXPECT_EQ(c, 'N');
+    ASSERT_TRUE(scan.readChar(c));
+    EXPECT_EQ(c, '\n');
+    EXPECT_FALSE(scan.readChar(c));
+}
+
+TEST(AppendFixed, WritesWhatPrintfWritesInTheCLocale) {
+    const float values[] = {
+        0.0f, -0.0f, 0.5f, -12.25f, 1234.5f, -1234.5f, 0.1f, 1.0f / 3.0f,
+        // Near and at ties of the sixth decimal. 0.0000005 is not a tie in
+        // binary; 0.0078125 = 2^-7 and 0.0234375 = 3 * 2^-7 are, and go to even.
+        0.0000005f, 0.0000015f, 0.0000025f, 0.0078125f, 0.0234375f, -0.0078125f, 0.4999995f,
+        // Tiny values; a tiny negative keeps its minus sign.
+        1e-9f, -1e-9f, -4e-7f, -5e-7f, 1.4e-45f, -1.4e-45f, 1.17549435e-38f,
+        // Field widths: up to 9999.999999 and down to -999.999999 fit 11 characters.
+        9999.999f, 10000.0f, -999.999f, -1000.0f, 123456.789f, 16777217.0f, 1e10f, -1e10f,
+        3.4028235e38f, -3.4028235e38f,
+    };
+    for (float v : values) {
+        for (int width : {0, 11}) {
+            char expected[128];
+            inCLocale([&] { std::snprintf(expected, sizeof expected, width == 0 ? "%f" : "%11.6f", double(v)); });
+            std::string out = "<";
+            appendFixed(out, v, width);
+            EXPECT_EQ(out, "<" + std::string(expected)) << "width " << width << ", value " << v;
+        }
+    }
+    // Spelled out: ties to even, the minus sign of a tiny negative, the field
+    // that widens rather than cuts.
+    std::string out;
+    appendFixed(out, 0.0078125f);
+    EXPECT_EQ(out, "0.007812");
+    out.clear();
+    appendFixed(out, -1e-9f, 11);
+    EXPECT_EQ(out, "  -0.000000");
+    out.clear();
+    appendFixed(out, -1234.5f, 11);
+    EXPECT_EQ(out, "-1234.500000");
+}
+
+TEST(AppendFixed, WritesValuesThatAreNotFiniteAsMarkers) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float value;
+        const char* plain;
+        const char* padded;
+    };
+    const Case cases[] = {
+        {nan, "#NAN", "       #NAN"},
+        {-nan, "#NAN", "       #NAN"},
+        {std::numeric_limits<float>::signaling_NaN(), "#NAN", "       #NAN"},
+        {inf, "#INF", "       #INF"},
+        {-inf, "-#INF", "      -#INF"},
+    };
+    for (const Case& c : cases) {
+        std::string plain;
+        std::string padded;
+        appendFixed(plain, c.value);
+        appendFixed(padded, c.value, 11);
+        EXPECT_EQ(plain, c.plain);
+        EXPECT_EQ(padded, c.padded);
+    }
+    std::string fields;
+    appendValue(fields, 0.5f);
+    appendWeight(fields, 0.5f);
+    appendWeight(fields, -inf);
+    EXPECT_EQ(fields, "0.500000    0.500000       -#INF ");
+}
+
+TEST(NumberText, KeepsTheDecimalPointInAGermanLocale) {
+    test::GermanLocale german;
+    if (!german.active()) {
+        GTEST_SKIP() << "no German locale on this machine";
+    }
+    char check[32];
+    std::snprintf(check, sizeof check, "%f", 0.5);
+    ASSERT_STREQ(check, "0,500000") << "the locale does not use a decimal comma";
+
+    std::string out;
+    appendFixed(out, 0.5f);
+    appendWeight(out, -12.25f);
+    EXPECT_EQ(out, "0.500000 -12.250000 ");
+
+    NumberScanner scan("0.5 1,5");
+    float v = 0.0f;
+    ASSERT_TRUE(scan.readFloat(v));
+    EXPECT_EQ(v, 0.5f);
+    ASSERT_TRUE(scan.readFloat(v));
+    EXPECT_EQ(v, 1.0f);  // the comma ends the number
+    EXPECT_FALSE(scan.readFloat(v));
+}
+
+}  // namespace
+}  // namespace quarvel
