@@ -3,6 +3,11 @@
 #include <cmath>
 
 #include "engine/forward_pass.h"
+#include "engine/kernels.h"
+#include "engine/ordered_arithmetic.h"
+#if QUARVEL_AVX2_KERNELS
+#include "engine/kernels_avx2.h"
+#endif
 
 namespace quarvel {
 
@@ -34,10 +39,32 @@ std::int16_t computeOutputError(AppState& state) {
 void multiplyElementwise(const Matrix& a, const Matrix& b, Matrix& r) {
     for (std::int32_t i = 0; i < a.rows; ++i) {
         for (std::int32_t j = 0; j < a.cols; ++j) {
-            r.at(i, j) = static_cast<float>(double(a.at(i, j)) * double(b.at(i, j)));
+            r.at(i, j) = static_cast<float>(ordered::mul(a.at(i, j), b.at(i, j)));
         }
     }
 }
+
+namespace {
+
+// delta = the transposed weights times the error terms of the layer above,
+// its bias unit included (whose error term is 0).
+void transposedProduct(const Matrix& w, const Matrix& above, Matrix& delta) {
+#if QUARVEL_AVX2_KERNELS
+    if (kernelChoice() == Kernels::Avx2) {
+        avx2::transposedProduct(w.block.data(), w.rows, w.cols, above.block.data(), delta.block.data());
+        return;
+    }
+#endif
+    for (std::int32_t j = 0; j < w.cols; ++j) {
+        float s = 0.0f;
+        for (std::int32_t i = 0; i < w.rows; ++i) {
+            s = static_cast<float>(ordered::add(ordered::mul(w.at(i, j), above[i]), s));
+        }
+        delta[j] = s;
+    }
+}
+
+}  // namespace
 
 void backPropagate(Network& net) {
     const std::int32_t L = net.layerCount;
@@ -47,15 +74,7 @@ void backPropagate(Network& net) {
         const Matrix& w = net.weights[l];
         const Matrix& above = net.deltas[l + 1];
         Matrix& delta = net.deltas[l];
-        // The transposed weights times the error terms of the layer above,
-        // its bias unit included (whose error term is 0).
-        for (std::int32_t j = 0; j < w.cols; ++j) {
-            float s = 0.0f;
-            for (std::int32_t i = 0; i < w.rows; ++i) {
-                s = static_cast<float>(double(w.at(i, j)) * double(above[i]) + double(s));
-            }
-            delta[j] = s;
-        }
+        transposedProduct(w, above, delta);
         applyUnitFunctions(net.derivFunctions[l], net.netInputs[l], net.netInputs[l]);
         multiplyElementwise(delta, net.netInputs[l], delta);
     }
@@ -63,19 +82,26 @@ void backPropagate(Network& net) {
 
 void updateWeights(AppState& state) {
     Network& net = state.network;
-    const double rate = state.learnRate.load(std::memory_order_relaxed);
+    const float learnRate = state.learnRate.load(std::memory_order_relaxed);
+    const double rate = learnRate;
     for (std::int32_t l = 0; l + 1 < net.layerCount; ++l) {
         Matrix& w = net.weights[l];
         const Matrix& delta = net.deltas[l + 1];
         const Matrix& below = net.outputs[l];
+#if QUARVEL_AVX2_KERNELS
+        if (kernelChoice() == Kernels::Avx2) {
+            avx2::updateWeights(w.block.data(), w.rows, w.cols, learnRate, delta.block.data(), below.block.data());
+            continue;
+        }
+#endif
         for (std::int32_t i = 0; i < w.rows; ++i) {
             // learnRate times the error term first, then times the output;
             // the whole step is formed in double and rounded once, when the
             // weight is stored.
-            const double step = rate * double(delta[i]);
+            const double step = ordered::mul(rate, delta[i]);
             float* wi = w.row(i);
             for (std::int32_t j = 0; j < w.cols; ++j) {
-                wi[j] = static_cast<float>(double(wi[j]) - step * double(below[j]));
+                wi[j] = static_cast<float>(double(wi[j]) - ordered::mul(step, below[j]));
             }
         }
     }

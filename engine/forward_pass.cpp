@@ -1,5 +1,11 @@
 #include "engine/forward_pass.h"
 
+#include "engine/kernels.h"
+#include "engine/ordered_arithmetic.h"
+#if QUARVEL_AVX2_KERNELS
+#include "engine/kernels_avx2.h"
+#endif
+
 namespace quarvel {
 
 void applyUnitFunctions(const std::vector<UnitFunction>& table, const Matrix& source, Matrix& destination) {
@@ -9,12 +15,18 @@ void applyUnitFunctions(const std::vector<UnitFunction>& table, const Matrix& so
 }
 
 void multiplyMatrices(const Matrix& a, const Matrix& b, Matrix& r) {
+#if QUARVEL_AVX2_KERNELS
+    if (b.cols == 1 && kernelChoice() == Kernels::Avx2) {
+        avx2::netInputs(a.block.data(), a.rows, a.cols, 0, b.block.data(), r.block.data());
+        return;
+    }
+#endif
     for (std::int32_t i = 0; i < a.rows; ++i) {
         const float* ai = a.row(i);
         for (std::int32_t j = 0; j < b.cols; ++j) {
             float s = 0.0f;
             for (std::int32_t k = 0; k < a.cols; ++k) {
-                s = static_cast<float>(double(ai[k]) * double(b.at(k, j)) + double(s));
+                s = static_cast<float>(ordered::add(ordered::mul(ai[k], b.at(k, j)), s));
             }
             r.at(i, j) = s;
         }

@@ -3,8 +3,7 @@
 #include <cmath>
 
 #include "datafiles/training_set.h"
-#include "engine/backprop.h"
-#include "engine/forward_pass.h"
+#include "engine/kernels.h"
 
 namespace quarvel {
 
@@ -72,6 +71,7 @@ Status runTrainingCycles(AppState& state, const TrainingHooks& hooks, TrainingEn
     }
     std::int32_t sinceSample = 0;
     TrainingEnd how = TrainingEnd::CycleLimit;
+    const TrainingPlan plan = planTraining(state.network);
 
     while (phase != Phase::Finished) {
         if (hooks.stop.stop_requested()) {
@@ -79,11 +79,10 @@ Status runTrainingCycles(AppState& state, const TrainingHooks& hooks, TrainingEn
             break;
         }
         feedNextPattern(state);
-        forwardPass(state.network);
-        if (computeOutputError(state) == 0) {
+        // forwardPass, computeOutputError and, out of tolerance,
+        // backPropagate and updateWeights.
+        if (learnPattern(state, plan) == 0) {
             phase = Phase::SomeOutside;
-            backPropagate(state.network);
-            updateWeights(state);
         }
         if (--remaining == 0) {
             const std::int32_t cycles = state.cycleCount.load(relaxed) + 1;

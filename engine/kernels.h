@@ -1,0 +1,56 @@
+// Which implementation of the hot loops runs, and one training pattern done
+// with the fastest of them.
+//
+// Both implementations give the same bits. The scalar loops in
+// forward_pass.cpp and backprop.cpp are the reference and the path for CPUs
+// without AVX2; the AVX2 kernels (engine/kernels_avx2.h) do the same
+// operations in the same order, several rows at a time. The choice is made
+// once from the CPU's features and may be forced (tests and the benchmark
+// compare the two).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/app_state.h"
+#include "engine/network.h"
+
+namespace quarvel {
+
+enum class Kernels {
+    Scalar,  // the plain loops
+    Avx2,    // several rows per 256-bit register
+};
+
+// True when the CPU and the operating system support AVX2.
+bool avx2Supported();
+
+// The implementation in use: Avx2 when supported, unless set otherwise.
+Kernels kernelChoice();
+
+// Selects the implementation for the whole process. Returns false, and keeps
+// the current choice, for Avx2 on a CPU without it. May be called from any
+// thread at any time: both give the same bits.
+bool setKernelChoice(Kernels kernels);
+
+// What one training run needs to know about its network, found once before
+// the first pattern.
+struct TrainingPlan {
+    Kernels kernels = Kernels::Scalar;
+    // The unit tables are the ones fillUnitFunctions makes (bias units at 0
+    // of hidden layers, logistic everywhere else): the fused pattern step may
+    // then use outputs for the derivatives and skip the bias units' net inputs.
+    bool standardUnits = false;
+};
+
+TrainingPlan planTraining(const Network& net);
+
+// One pattern as the training loop presents it, after feedNextPattern:
+// forwardPass, computeOutputError and, when that returns 0, backPropagate and
+// updateWeights; returns what computeOutputError returned. Weights, outputs,
+// error terms, errors and maxError come out exactly as from those four calls.
+// The one difference: the fused AVX2 step does not compute the net inputs of
+// hidden bias units (their output is 1.0 whatever they are), so after a
+// pattern within tolerance those entries of netInputs hold older values.
+std::int16_t learnPattern(AppState& state, const TrainingPlan& plan);
+
+}  // namespace quarvel
