@@ -74,10 +74,14 @@ std::string folderOf(const std::string& path) {
 }  // namespace
 
 Status readTextFile(const std::string& path, std::string& text) {
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
+    const int openError = errno;
+    // A folder opens as a stream but cannot be read; say so, not a stale errno.
     struct stat info {};
-    if (!in || (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
-        const int err = errno;
+    const bool folder = in && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (!in || folder) {
+        const int err = folder ? EISDIR : openError;
         return Error{ErrorKind::CannotOpen, path, 0, 0,
                      std::string("cannot be opened: ") + (err ? std::strerror(err) : "no such file"),
                      kExitFailure};
