@@ -15,8 +15,12 @@ Status positionError(ErrorKind kind, const std::string& file, NumberScanner& sca
 // A value could not be read: either the text ended or it holds a non-number.
 Status readFailure(const std::string& file, NumberScanner& scan, const char* what) {
     if (scan.atEnd()) {
+        // The number of the missing value goes into the words, so that the
+        // message still begins "ends early".
         return Error{ErrorKind::EndedEarly, file, 0, 0,
-                     std::string("ends early: ") + what + " is missing", kExitFailure};
+                     "ends early: value " + std::to_string(scan.valuesRead() + 1) + " (" + what +
+                         ") is missing",
+                     kExitFailure};
     }
     return positionError(ErrorKind::NotANumber, file, scan, std::string("is not a number (") + what + ")");
 }
