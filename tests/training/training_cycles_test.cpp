@@ -1,0 +1,351 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "datafiles/training_set.h"
+#include "engine/create_network.h"
+#include "training/training_cycles.h"
+#include "tests/engine/reference_network.h"
+#include "tests/engine/test_networks.h"
+
+namespace quarvel {
+namespace {
+
+using test::weightBits;
+
+// A network with the given weights and a pattern buffer read from `patterns`,
+// with the progress reset as a starter leaves it.
+void prepare(AppState& state, const std::vector<std::int32_t>& sizes, const std::vector<float>& weights,
+             const std::string& patterns, std::int32_t count, float learnRate, float tolerance,
+             std::int16_t maxCycles) {
+    state.network = test::networkWithWeights(sizes, weights);
+    const Status s = parseTrainingSet(patterns, "train.dat", count, state.network.inputCount(),
+                                      state.network.outputCount(), state.patterns);
+    ASSERT_TRUE(s.ok()) << describe(s.error());
+    state.learnRate = learnRate;
+    state.errorTolerance = tolerance;
+    state.maxCycles = maxCycles;
+    resetTrainingProgress(state);
+}
+
+struct Outcome {
+    Status status;
+    TrainingEnd end = TrainingEnd::Stopped;
+    int samples = 0;  // calls of the chart-sample hook
+};
+
+Outcome train(AppState& state, std::stop_token stop = {}) {
+    Outcome run;
+    TrainingHooks hooks;
+    hooks.chartSample = [&run] { ++run.samples; };
+    hooks.stop = stop;
+    run.status = runTrainingCycles(state, hooks, &run.end);
+    return run;
+}
+
+TEST(TrainingCycles, ASetTheWeightsAlreadyFitEndsAfterOneCycle) {
+    AppState state;
+    // All weights 0: every output is 0.5, so the errors are 0 and -0.125,
+    // and an error equal to the tolerance is within it.
+    prepare(state, {2, 1}, {0.0f, 0.0f}, "1 0.5\n2 0.625\n", 2, 0.5f, 0.125f, 4000);
+    const Outcome run = train(state);
+    ASSERT_TRUE(run.status.ok());
+    EXPECT_EQ(run.end, TrainingEnd::Converged);
+    EXPECT_EQ(state.cycleCount.load(), 1);
+    EXPECT_EQ(weightBits(state.network), (std::vector<std::uint32_t>{0, 0}));
+    EXPECT_EQ(run.samples, 0);
+    EXPECT_EQ(state.historyLength.load(), 0);
+    EXPECT_EQ(state.maxError.load(), 0.125f);
+    EXPECT_EQ(state.lastMaxError.load(), 0.125f);
+    EXPECT_EQ(state.patterns.cursor, 4u);  // at the end of the buffer
+}
+
+TEST(TrainingCycles, ARunThatConvergesInItsTwelfthCycleLeavesTwoSamples) {
+    // One pattern, input 1, target 1, weights 0, learnRate 0.5. The error of
+    // cycle k, before its update: 0.5, 0.4688, 0.4399, 0.4134, 0.3893,
+    // 0.36751 (k = 6), ..., 0.28680 (k = 11), 0.27496 (k = 12). With the
+    // tolerance 0.28 cycle 12 is the first within it. Samples after cycles
+    // 6 and 12: 0.36751 * 200 = 73.50 gives 83, 0.27496 * 200 = 54.99 gives 64.
+    AppState state;
+    prepare(state, {2, 1}, {0.0f, 0.0f}, "1 1", 1, 0.5f, 0.28f, 4000);
+    const Outcome run = train(state);
+    ASSERT_TRUE(run.status.ok());
+    EXPECT_EQ(run.end, TrainingEnd::Converged);
+    EXPECT_EQ(state.cycleCount.load(), 12);
+    EXPECT_EQ(run.samples, 2);
+    EXPECT_EQ(state.historyLength.load(), 2);
+    EXPECT_EQ(state.errorHistory[1].load(), 83);
+    EXPECT_EQ(state.errorHistory[2].load(), 64);
+    EXPECT_NEAR(state.lastMaxError.load(), 0.27496, 1e-5);
+    EXPECT_EQ(state.maxError.load(), state.lastMaxError.load());
+
+    // Eleven updates, then a cycle within tolerance: the same to the bit as
+    // the scalar model.
+    test::ReferenceNetwork ref;
+    ref.sizes = {2, 1};
+    ref.weights = {{0.0f, 0.0f}};
+    int updates = 0;
+    while (!ref.train({1.0f}, {1.0f}, 0.5f, 0.28f)) {
+        ++updates;
+        ref.maxError = 0.0f;
+    }
+    EXPECT_EQ(updates, 11);
+    EXPECT_EQ(weightBits(state.network), test::weightBits(test::networkWithWeights({2, 1}, ref.weights[0])));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(state.lastMaxError.load()), std::bit_cast<std::uint32_t>(ref.maxError));
+}
+
+struct LimitCase {
+    std::int16_t maxCycles;
+    std::int32_t cycles;
+    std::int32_t samples;
+};
+
+TEST(TrainingCycles, StopsOneCycleAfterTheLimit) {
+    // learnRate 0: nothing is learnt, the errors stay -0.5 and 0.5 against a
+    // tolerance of 0.1, and only the limit ends the run. 0.5 * 200 + 10 = 110.
+    const LimitCase cases[] = {{0, 1, 0}, {5, 6, 1}, {11, 12, 2}};
+    for (const LimitCase& c : cases) {
+        AppState state;
+        prepare(state, {2, 1}, {0.0f, 0.0f}, "1 1\n1 0\n", 2, 0.0f, 0.1f, c.maxCycles);
+        const Outcome run = train(state);
+        ASSERT_TRUE(run.status.ok());
+        EXPECT_EQ(run.end, TrainingEnd::CycleLimit) << c.maxCycles;
+        EXPECT_EQ(state.cycleCount.load(), c.cycles) << c.maxCycles;
+        EXPECT_EQ(run.samples, c.samples) << c.maxCycles;
+        EXPECT_EQ(state.historyLength.load(), c.samples) << c.maxCycles;
+        for (std::int32_t k = 1; k <= c.samples; ++k) {
+            EXPECT_EQ(state.errorHistory[k].load(), 110) << c.maxCycles;
+        }
+        // Already reset for a cycle that never runs.
+        EXPECT_EQ(state.maxError.load(), 0.0f) << c.maxCycles;
+        EXPECT_EQ(state.lastMaxError.load(), 0.5f) << c.maxCycles;
+        EXPECT_EQ(state.patterns.cursor, 0u) << c.maxCycles;
+    }
+}
+
+TEST(TrainingCycles, ANegativeLimitStopsAfterTheFirstPattern) {
+    AppState state;
+    // Errors -0.25 for the first pattern and 0.5 for the second; only the
+    // first is presented, and learnt.
+    prepare(state, {2, 1}, {0.0f, 0.0f}, "1 0.75\n1 0\n", 2, 0.5f, 0.1f, -1);
+    const Outcome run = train(state);
+    ASSERT_TRUE(run.status.ok());
+    EXPECT_EQ(run.end, TrainingEnd::CycleLimit);
+    EXPECT_EQ(state.cycleCount.load(), 0);
+    EXPECT_EQ(state.lastMaxError.load(), 0.0f);
+    EXPECT_EQ(state.maxError.load(), 0.25f);
+    EXPECT_EQ(state.patterns.cursor, 2u);
+    test::ReferenceNetwork ref;
+    ref.sizes = {2, 1};
+    ref.weights = {{0.0f, 0.0f}};
+    ref.train({1.0f}, {0.75f}, 0.5f, 0.1f);
+    EXPECT_EQ(weightBits(state.network), test::weightBits(test::networkWithWeights({2, 1}, ref.weights[0])));
+}
+
+TEST(ChartSample, CutsTheProductTowardZeroKeepsSixteenBitsAndAddsTen) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float maxError;
+        std::int16_t sample;
+    } cases[] = {
+        {0.1234f, 34},    // 24.68 cut to 24, plus 10
+        {0.0f, 10},
+        {0.04999f, 19},   // 9.998 cut to 9
+        {0.5f, 110},
+        {1.0f, 210},
+        {200.0f, -25526}, // 40000 is -25536 in 16 bits
+        {4096.0f, -32758},  // 819200 = 12 * 65536 + 32768; 32768 + 10 is -32758
+        {1e30f, 10},      // a multiple of 2^16: its low 16 bits are 0
+        {-0.1234f, -14},  // -24.68 cut to -24
+        {std::numeric_limits<float>::quiet_NaN(), 10},
+        {inf, 10},
+        {-inf, 10},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(chartSample(c.maxError), c.sample) << c.maxError;
+    }
+}
+
+TEST(TrainingCycles, ASampleThatWouldPassEntry201IsDropped) {
+    AppState state;
+    prepare(state, {2, 1}, {0.0f, 0.0f}, "1 1\n1 0\n", 2, 0.0f, 0.1f, 17);  // 18 cycles, 3 samples
+    // The chart has not shifted the history: the next sample is the last that fits.
+    state.historyLength = 200;
+    state.errorHistory[1] = 99;
+    state.errorHistory[200] = 77;
+    const Outcome run = train(state);
+    ASSERT_TRUE(run.status.ok());
+    EXPECT_EQ(state.cycleCount.load(), 18);
+    EXPECT_EQ(run.samples, 3);
+    EXPECT_EQ(state.historyLength.load(), 201);
+    EXPECT_EQ(state.errorHistory[201].load(), 110);
+    EXPECT_EQ(state.errorHistory[200].load(), 77);  // only entries 0 to 199 are cleared
+    EXPECT_EQ(state.errorHistory[1].load(), 0);
+}
+
+TEST(TrainingCycles, RefusesToStartWithoutANetworkOrFittingPatterns) {
+    const char* cases[] = {"no network", "no patterns", "patterns of another width"};
+    for (const char* name : cases) {
+        AppState state;
+        prepare(state, {3, 1}, {0.5f, -0.25f, 1.0f}, "1 2 3", 1, 0.5f, 0.1f, 4000);
+        if (std::string(name) == "no network") {
+            freeNetwork(state.network);
+        } else if (std::string(name) == "no patterns") {
+            state.patterns = PatternBuffer{};
+        } else {
+            ASSERT_TRUE(parseTrainingSet("1 2 3 4", "train.dat", 2, 1, 1, state.patterns).ok());
+        }
+        state.cycleCount = 5;
+        const test::StateImage before = test::imageOf(state);
+        const Outcome run = train(state);
+        ASSERT_FALSE(run.status.ok()) << name;
+        EXPECT_EQ(run.status.error().kind, ErrorKind::NotReady) << name;
+        EXPECT_NE(describe(run.status.error()).find("cannot train"), std::string::npos) << name;
+        EXPECT_TRUE(test::imageOf(state) == before) << name;
+        EXPECT_EQ(state.cycleCount.load(), 5) << name;
+        EXPECT_EQ(run.samples, 0) << name;
+    }
+}
+
+TEST(TrainingCycles, AStopRequestedBeforehandPresentsNoPattern) {
+    AppState state;
+    prepare(state, {2, 1}, {0.5f, -0.25f}, "1 1\n0 0\n", 2, 0.5f, 0.0f, 4000);
+    std::stop_source stop;
+    stop.request_stop();
+    const Outcome run = train(state, stop.get_token());
+    ASSERT_TRUE(run.status.ok());
+    EXPECT_EQ(run.end, TrainingEnd::Stopped);
+    EXPECT_EQ(state.cycleCount.load(), 0);
+    EXPECT_EQ(state.patterns.cursor, 0u);
+    EXPECT_EQ(state.maxError.load(), 0.0f);
+    EXPECT_EQ(weightBits(state.network), weightBits(test::networkWithWeights({2, 1}, {0.5f, -0.25f})));
+}
+
+TEST(TrainingCycles, AStopEndsTheRunBetweenTwoPatterns) {
+    // The stop is requested from the sample after cycle 6; the weights are
+    // then exactly those of a run that the limit ends after cycle 6.
+    const std::string patterns = "1 1\n0 0\n-1 0.25\n";
+    AppState limited;
+    prepare(limited, {2, 1}, {0.5f, -0.25f}, patterns, 3, 0.5f, 0.0f, 5);
+    ASSERT_TRUE(train(limited).status.ok());
+
+    AppState stopped;
+    prepare(stopped, {2, 1}, {0.5f, -0.25f}, patterns, 3, 0.5f, 0.0f, 4000);
+    std::stop_source stop;
+    TrainingHooks hooks;
+    hooks.chartSample = [&stop] { stop.request_stop(); };
+    hooks.stop = stop.get_token();
+    TrainingEnd end = TrainingEnd::Converged;
+    ASSERT_TRUE(runTrainingCycles(stopped, hooks, &end).ok());
+    EXPECT_EQ(end, TrainingEnd::Stopped);
+    EXPECT_EQ(stopped.cycleCount.load(), 6);
+    EXPECT_EQ(stopped.historyLength.load(), 1);
+    EXPECT_EQ(weightBits(stopped.network), weightBits(limited.network));
+    EXPECT_EQ(stopped.lastMaxError.load(), limited.lastMaxError.load());
+}
+
+TEST(TrainingCycles, ReadsTheCycleLimitAgainAtEveryTest) {
+    AppState state;
+    prepare(state, {2, 1}, {0.0f, 0.0f}, "1 1\n1 0\n", 2, 0.0f, 0.1f, 4000);
+    TrainingHooks hooks;
+    // The settings dialog lowers the limit to 7 during the run, after cycle 6.
+    hooks.chartSample = [&state] { state.maxCycles = 7; };
+    TrainingEnd end = TrainingEnd::Converged;
+    ASSERT_TRUE(runTrainingCycles(state, hooks, &end).ok());
+    EXPECT_EQ(end, TrainingEnd::CycleLimit);
+    EXPECT_EQ(state.cycleCount.load(), 8);
+}
+
+TEST(TrainingCycles, SameEntriesAndSeedTrainToBitIdenticalWeights) {
+    AppState runs[2];
+    for (AppState& state : runs) {
+        state.layerCountEntry = 4;
+        state.inputCountEntry = 2;
+        state.outputCountEntry = 1;
+        state.hiddenSizes[0] = 5;
+        state.hiddenSizes[1] = 3;
+        state.randomSeed = 5;
+        state.enteredLearnRate = 0.8f;
+        state.enteredTolerance = 0.05f;
+        ASSERT_TRUE(createNetwork(state).ok());
+        ASSERT_TRUE(parseTrainingSet("0 0 0\n0 1 1\n1 0 1\n1 1 0\n", "xor.dat", 4, 2, 1, state.patterns).ok());
+        state.maxCycles = 300;
+        resetTrainingProgress(state);
+        ASSERT_TRUE(runTrainingCycles(state).ok());
+    }
+    EXPECT_EQ(weightBits(runs[0].network), weightBits(runs[1].network));
+    EXPECT_EQ(runs[0].cycleCount.load(), runs[1].cycleCount.load());
+    EXPECT_EQ(runs[0].lastMaxError.load(), runs[1].lastMaxError.load());
+    EXPECT_NE(weightBits(runs[0].network), weightBits(test::networkWithWeights({3, 5, 3, 1})));
+    for (int k = 0; k < kHistoryEntries; ++k) {
+        EXPECT_EQ(runs[0].errorHistory[k].load(), runs[1].errorHistory[k].load()) << k;
+    }
+}
+
+TEST(TrainingCycles, ADisplayThreadReadsTheProgressWhileTraining) {
+    AppState state;
+    // Targets outside the logistic's range: the run never converges, so only
+    // the stop request ends it; the weights keep changing meanwhile.
+    prepare(state, {3, 4, 2}, {}, "1 0 1.5 -0.5\n0 1 -0.5 1.5\n", 2, 0.1f, 0.25f, 32767);
+    std::atomic<int> samples{0};
+    std::atomic<bool> done{false};
+    TrainingEnd end = TrainingEnd::Converged;
+    Status status;
+    std::jthread worker([&](std::stop_token stop) {
+        TrainingHooks hooks;
+        hooks.chartSample = [&samples] { samples.fetch_add(1, std::memory_order_relaxed); };
+        hooks.stop = stop;
+        status = runTrainingCycles(state, hooks, &end);
+        done = true;
+    });
+
+    std::int32_t lastCycle = 0;
+    int seenSamples = 0;
+    while (!done) {
+        const std::int32_t cycle = state.cycleCount.load(std::memory_order_relaxed);
+        EXPECT_GE(cycle, lastCycle);
+        lastCycle = cycle;
+        const float maxError = state.maxError.load(std::memory_order_relaxed);
+        const float lastMaxError = state.lastMaxError.load(std::memory_order_relaxed);
+        EXPECT_TRUE(maxError >= 0.0f && maxError <= 1.5f) << maxError;
+        EXPECT_TRUE(lastMaxError >= 0.0f && lastMaxError <= 1.5f) << lastMaxError;
+        // The chart: on a new sample, read the newest entry; past 98 samples,
+        // shift the history back by 50, while the loop goes on appending.
+        if (const int now = samples.load(std::memory_order_relaxed); now != seenSamples) {
+            seenSamples = now;
+            const std::int32_t length = state.historyLength.load(std::memory_order_relaxed);
+            EXPECT_TRUE(length >= 0 && length <= 201) << length;
+            if (length > 0) {
+                const std::int16_t sample = state.errorHistory[length].load(std::memory_order_relaxed);
+                EXPECT_TRUE(sample == 0 || (sample >= 110 && sample <= 310)) << sample;
+            }
+            if (length > 98) {
+                for (std::int32_t k = 1; k + 50 <= length; ++k) {
+                    state.errorHistory[k].store(state.errorHistory[k + 50].load(std::memory_order_relaxed),
+                                                std::memory_order_relaxed);
+                }
+                state.historyLength.store(length - 50, std::memory_order_relaxed);
+            }
+        }
+        if (cycle >= 1500) {
+            worker.request_stop();
+        }
+        std::this_thread::yield();
+    }
+    worker.join();
+    ASSERT_TRUE(status.ok());
+    EXPECT_EQ(end, TrainingEnd::Stopped);
+    EXPECT_GE(state.cycleCount.load(), 1500);
+    EXPECT_GE(samples.load(), 250);
+}
+
+}  // namespace
+}  // namespace quarvel
