@@ -138,7 +138,8 @@ TEST(NumberScanner, CountsValuesAndLinesForMessages) {
 TEST(NumberScanner, ARefusedTokenKeepsItsPosition) {
     for (const std::string token : {".", "-", "+", "-.", "0x", "-0x", "na", "nax", "infin",
                                      "e5", "x", "#NAN", "-#INF"}) {
-        NumberScanner scan("1\n2\n" + token + "\n");
+        const std::string text = "1\n2\n" + token + "\n";
+        NumberScanner scan(text);
         float v = 0.0f;
         ASSERT_TRUE(scan.readFloat(v));
         ASSERT_TRUE(scan.readFloat(v));
