@@ -1,0 +1,88 @@
+// Modal dialogs built from templates, message boxes and the file selection
+// box. All of it runs on the main thread. While a dialog or box is open the
+// main queue is still served, so posted messages and worker sends go on.
+#pragma once
+
+#include "platform/messages.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarvel::platform {
+
+enum class ItemKind { Static, Entry, Button };
+
+// One field, in dialog units with the origin at the dialog's bottom left
+// (a unit is a quarter of a character's width, an eighth of its height:
+// 7/4 pel either way). A button's "~" marks its mnemonic.
+struct DialogItem {
+    ItemKind kind = ItemKind::Static;
+    int id = 0;
+    std::string text;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The dialog opens centred over its owner; the tab order is the items' order.
+// No button is the default one.
+struct DialogTemplate {
+    int id = 0;
+    std::string title;
+    int width = 0;  // dialog units
+    int height = 0;
+    std::vector<DialogItem> items;
+};
+
+inline constexpr int DID_OK = 1;
+inline constexpr int DID_CANCEL = 2;
+inline constexpr int kDefaultTextLimit = 32;  // characters an entry field holds until set otherwise
+
+// Opens the dialog modally and returns the result given to dismissDialog.
+// The procedure receives WM_INITDLG before the dialog shows (the focus then
+// goes to the first entry field), WM_COMMAND (button id, CMDSRC_PUSHBUTTON)
+// for a pressed button, and WM_COMMAND (DID_CANCEL, CMDSRC_OTHER) for Escape
+// or the close button. Pass defaultDialogProc for what it does not handle.
+int dialogBox(Window owner, const DialogTemplate& dialogTemplate, WindowProc dialogProc);
+
+// Closes the dialog; dialogBox returns `result`. Also allowed in WM_INITDLG.
+void dismissDialog(Window dialog, int result);
+
+// WM_COMMAND closes the dialog with the command's id as result; every other
+// message goes to defaultProc.
+long defaultDialogProc(Window dialog, unsigned msg, long p1, long p2);
+
+// The whole text of a field (UTF-8); empty for an unknown id.
+std::string dialogItemText(Window dialog, int itemId);
+
+// Sets a field's text; an entry field keeps only as many characters as its
+// limit allows.
+void setDialogItemText(Window dialog, int itemId, std::string_view text);
+
+// How many characters an entry field holds, for typing and set texts alike.
+void setTextLimit(Window dialog, int itemId, int limit);
+
+// Message box styles (one of the buttons, one of the icons) and its answers.
+inline constexpr unsigned MB_OK = 0x0000;
+inline constexpr unsigned MB_OKCANCEL = 0x0001;
+inline constexpr unsigned MB_YESNO = 0x0004;
+inline constexpr unsigned MB_INFORMATION = 0x0030;
+inline constexpr unsigned MB_WARNING = 0x0020;
+inline constexpr unsigned MB_ERROR = 0x0040;
+inline constexpr int MBID_OK = 1;
+inline constexpr int MBID_CANCEL = 2;
+inline constexpr int MBID_YES = 6;
+inline constexpr int MBID_NO = 7;
+
+// A modal message box; returns the MBID_ of the button pressed.
+int messageBox(Window owner, std::string_view text, std::string_view title,
+               unsigned style = MB_OK | MB_ERROR);
+
+// The file selection box for opening an existing file, starting in the
+// current folder. The full path chosen, or nothing on cancel.
+std::optional<std::string> fileBox(Window owner, std::string_view title);
+
+}  // namespace quarvel::platform

@@ -1,0 +1,93 @@
+#include "platform/threads.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <utility>
+
+namespace quarvel::platform {
+namespace {
+
+struct Start {
+    std::function<void()> body;
+    int priorityClass = 0;
+    int priorityDelta = 0;
+};
+
+void* runThread(void* argument) {
+    const std::unique_ptr<Start> start(static_cast<Start*>(argument));
+    // Set by the thread itself: on Linux a thread id names just this thread,
+    // and a refusal (EACCES for a raise) leaves the priority as it was.
+    if (const auto nice = niceForPriority(start->priorityClass, start->priorityDelta)) {
+        (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), *nice);
+    }
+    start->body();
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<int> niceForPriority(int priorityClass, int priorityDelta) {
+    if (priorityDelta < -31 || priorityDelta > 31) {
+        return std::nullopt;
+    }
+    switch (priorityClass) {
+        case 1:
+            return 19;
+        case 2:
+            return -priorityDelta * 19 / 31;
+        case 3:
+        case 4: {
+            rlimit limit{};
+            if (getrlimit(RLIMIT_NICE, &limit) != 0) {
+                return 0;
+            }
+            const rlim_t ceiling = std::min<rlim_t>(limit.rlim_cur, 40);
+            return std::min(0, 20 - static_cast<int>(ceiling));
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+Thread startThread(std::function<void()> body, int priorityClass, int priorityDelta) {
+    Thread thread;
+    auto start = std::make_unique<Start>(Start{std::move(body), priorityClass, priorityDelta});
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) {
+        return thread;
+    }
+    if (pthread_attr_setstacksize(&attributes, std::max<std::size_t>(kThreadStackBytes, PTHREAD_STACK_MIN)) == 0 &&
+        pthread_create(&thread.handle_, &attributes, runThread, start.get()) == 0) {
+        start.release();  // the thread owns it now
+        thread.started_ = true;
+    }
+    pthread_attr_destroy(&attributes);
+    return thread;
+}
+
+Thread::Thread(Thread&& other) noexcept
+    : handle_(other.handle_), started_(std::exchange(other.started_, false)) {}
+
+Thread& Thread::operator=(Thread&& other) noexcept {
+    if (this != &other) {
+        join();
+        handle_ = other.handle_;
+        started_ = std::exchange(other.started_, false);
+    }
+    return *this;
+}
+
+Thread::~Thread() { join(); }
+
+void Thread::join() {
+    if (started_) {
+        pthread_join(handle_, nullptr);
+        started_ = false;
+    }
+}
+
+}  // namespace quarvel::platform
