@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <stop_token>
 #include <string>
@@ -287,6 +288,80 @@ TEST(TrainingCycles, SameEntriesAndSeedTrainToBitIdenticalWeights) {
     EXPECT_NE(weightBits(runs[0].network), weightBits(test::networkWithWeights({3, 5, 3, 1})));
     for (int k = 0; k < kHistoryEntries; ++k) {
         EXPECT_EQ(runs[0].errorHistory[k].load(), runs[1].errorHistory[k].load()) << k;
+    }
+}
+
+TEST(TrainingCycles, MatchesTheScalarModelToTheBit) {
+    // Shapes with hidden layers and odd sizes, so that a faster pattern step
+    // meets its remainders; 25 cycles at most, a sample after every sixth.
+    const std::vector<std::vector<std::int32_t>> shapes = {{3, 4, 2}, {9, 17, 3}, {18, 7, 9, 5}};
+    for (const auto& sizes : shapes) {
+        const std::int32_t n = sizes.front() - 1;
+        const std::int32_t m = sizes.back();
+        const std::int32_t count = 7;
+        std::uint32_t seed = 2024;
+        auto next = [&seed]() {
+            seed = seed * 1664525u + 1013904223u;
+            return float(seed >> 8) / float(1 << 24);  // 0 to 1
+        };
+        std::vector<std::vector<float>> weights;
+        std::vector<float> all;
+        for (std::size_t l = 0; l + 1 < sizes.size(); ++l) {
+            weights.emplace_back(std::size_t(sizes[l]) * std::size_t(sizes[l + 1]));
+            for (float& w : weights.back()) {
+                w = next() * 2.0f - 1.0f;
+            }
+            all.insert(all.end(), weights.back().begin(), weights.back().end());
+        }
+        std::vector<std::vector<float>> inputs(count);
+        std::vector<std::vector<float>> targets(count);
+        std::string text;
+        for (std::int32_t p = 0; p < count; ++p) {
+            for (std::int32_t k = 0; k < n + m; ++k) {
+                const float v = k < n ? next() * 4.0f - 2.0f : next();
+                (k < n ? inputs[p] : targets[p]).push_back(v);
+                char number[32];
+                std::snprintf(number, sizeof number, "%a ", double(v));
+                text += number;
+            }
+            text += '\n';
+        }
+        AppState state;
+        prepare(state, sizes, all, text, count, 0.6f, 0.05f, 24);
+        const Outcome run = train(state);
+        ASSERT_TRUE(run.status.ok());
+
+        test::ReferenceNetwork ref;
+        ref.sizes = sizes;
+        ref.weights = weights;
+        std::int32_t cycles = 0;
+        std::vector<std::int16_t> samples;
+        for (;;) {
+            ref.maxError = 0.0f;
+            bool within = true;
+            for (std::int32_t p = 0; p < count; ++p) {
+                within = ref.train(inputs[p], targets[p], 0.6f, 0.05f) && within;
+            }
+            ++cycles;
+            if (cycles % 6 == 0) {
+                samples.push_back(std::int16_t(std::int32_t(double(ref.maxError) * 200.0) + 10));
+            }
+            if (within || cycles > 24) {
+                break;
+            }
+        }
+        std::vector<float> refAll;
+        for (const auto& w : ref.weights) {
+            refAll.insert(refAll.end(), w.begin(), w.end());
+        }
+        EXPECT_EQ(weightBits(state.network), weightBits(test::networkWithWeights(sizes, refAll)))
+            << sizes.size() << " layers";
+        EXPECT_EQ(state.cycleCount.load(), cycles);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(state.lastMaxError.load()), std::bit_cast<std::uint32_t>(ref.maxError));
+        ASSERT_EQ(state.historyLength.load(), std::int32_t(samples.size()));
+        for (std::size_t k = 0; k < samples.size(); ++k) {
+            EXPECT_EQ(state.errorHistory[k + 1].load(), samples[k]) << "sample " << k + 1;
+        }
     }
 }
 
