@@ -21,5 +21,9 @@ using Runner = std::function<Status()>;
 
 void bindNewCommand(CLI::App& app, Runner& chosen);
 void bindTrainCommand(CLI::App& app, Runner& chosen);
+void bindPropagateCommand(CLI::App& app, Runner& chosen);
+void bindVirtualCommand(CLI::App& app, Runner& chosen);
+void bindSeriesCommand(CLI::App& app, Runner& chosen);
+void bindCompareCommand(CLI::App& app, Runner& chosen);
 
 }  // namespace quarvel::cli

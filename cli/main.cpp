@@ -12,6 +12,10 @@ int main(int argc, char** argv) {
     cli::Runner chosen;
     cli::bindNewCommand(app, chosen);
     cli::bindTrainCommand(app, chosen);
+    cli::bindPropagateCommand(app, chosen);
+    cli::bindVirtualCommand(app, chosen);
+    cli::bindSeriesCommand(app, chosen);
+    cli::bindCompareCommand(app, chosen);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
