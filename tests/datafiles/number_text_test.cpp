@@ -178,9 +178,11 @@ TEST(AppendFixed, WritesWhatPrintfWritesInTheCLocale) {
         for (int width : {0, 11}) {
             char expected[128];
             inCLocale([&] { std::snprintf(expected, sizeof expected, width == 0 ? "%f" : "%11.6f", double(v)); });
+            // appendFixed appends: what was there stays.
             std::string out = "<";
             appendFixed(out, v, width);
-            EXPECT_EQ(out, "<" + std::string(expected)) << "width " << width << ", value " << v;
+            EXPECT_EQ(out.front(), '<');
+            EXPECT_EQ(out.substr(1), expected) << "width " << width << ", value " << v;
         }
     }
     // Spelled out: ties to even, the minus sign of a tiny negative, the field
