@@ -64,7 +64,11 @@ std::string values(const std::vector<float>& v) {
 
 // One data line of a propagation result: inputs, ten blanks in all, outputs.
 std::string dataLine(const SingleLayer& shape, const std::vector<float>& inputs) {
-    return "\n" + values(inputs) + "         " + values(outputsFor(shape, inputs));
+    std::string line(1, '\n');
+    line += values(inputs);
+    line += "         ";
+    line += values(outputsFor(shape, inputs));
+    return line;
 }
 
 std::vector<float> stored(const AppState& state) {
@@ -97,7 +101,8 @@ TEST_P(PropagationLayout, ResultFileHoldsEachRecordAndTheOutputs) {
         expected += dataLine(kTwoOne, r);
         expectedStore.push_back(outputsFor(kTwoOne, r)[0]);
     }
-    expected += "\n" + values(c.partial);
+    expected += '\n';
+    expected += values(c.partial);
     EXPECT_EQ(readFile(state.resultFileName), expected);
     EXPECT_EQ(stored(state), expectedStore);
     EXPECT_EQ(outcome.records, std::int64_t(c.records.size()));
