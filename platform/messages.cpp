@@ -387,7 +387,9 @@ Window createObjectWindow(WindowProc proc) {
 
 void destroyWindow(Window window) {
     const auto record = detail::findWindow(window);
-    if (!record) {
+    // Only the owner may: the procedure runs there, and widgets live on the
+    // main thread.
+    if (!record || record->queue->owner != std::this_thread::get_id()) {
         return;
     }
     if (record->kind == Kind::Client && record->frame != 0) {

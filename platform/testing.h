@@ -24,7 +24,8 @@ void enable();
 
 // Back to a clean main thread between tests: ends a shutdown, destroys the
 // main thread's windows, empties and reopens the main queue, forgets waiting
-// answers, records and string tables.
+// answers, records and string tables. The windows destroyed here receive
+// WM_DESTROY: a test destroys the windows whose procedures use its locals.
 void reset();
 
 // Serves the main queue and the desktop's events until nothing is left to do

@@ -307,8 +307,11 @@ Window frameOf(Window client) {
 }
 
 Rect windowRect(Window window) {
+    if (!detail::onMainThread()) {
+        return {};
+    }
     const auto record = findWindow(window);
-    if (!record || record->widget == nullptr || !detail::onMainThread()) {
+    if (!record || record->widget == nullptr) {
         return {};
     }
     return {0, 0, record->widget->width(), record->widget->height()};
@@ -337,8 +340,11 @@ void invalidate(Window window) {
 }
 
 void setFocus(Window window) {
+    if (!detail::onMainThread()) {
+        return;
+    }
     const auto record = findWindow(window);
-    if (!record || record->widget == nullptr || !detail::onMainThread()) {
+    if (!record || record->widget == nullptr) {
         return;
     }
     record->widget->window()->activateWindow();

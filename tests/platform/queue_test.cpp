@@ -212,6 +212,7 @@ TEST_F(Queues, AWaitingSendReturnsZeroWhenShutdownBeginsAndLaterOnesAtOnce) {
     EXPECT_EQ(send(mainClient, kTwiceAndOne, 4), 0) << "not even on the owning thread";
     test::runUntilIdle();
     EXPECT_EQ(served, 0);
+    destroyWindow(mainClient);
 }
 
 TEST_F(Queues, WmQuitEndsTheMainLoopAfterTheMessagesPostedBeforeIt) {
@@ -234,6 +235,7 @@ TEST_F(Queues, WmQuitEndsTheMainLoopAfterTheMessagesPostedBeforeIt) {
     runMessageLoop();
     EXPECT_EQ(order, (std::vector<long>{1, 2}));
     EXPECT_FALSE(post(window, kSeq, 4));
+    destroyWindow(window);
 }
 
 TEST_F(Queues, AnObjectWindowNeedsAQueueOnItsThread) {
@@ -260,6 +262,7 @@ TEST_F(Queues, AWorkerCanInvalidateAFrameAndOneRepaintFollows) {
     worker.join();
     test::runUntilIdle();
     EXPECT_EQ(repaints, 1);
+    destroyWindow(w.frame);
 }
 
 }  // namespace
