@@ -95,9 +95,7 @@ void bindPropagateCommand(CLI::App& app, Runner& chosen) {
     sub->add_option("--data", o.data, "propagation data file: records of as many values as the network has inputs")
         ->required();
     sub->add_option("--result", o.result, "result file to write")->required();
-    sub->add_option_function<std::string>(
-        "--runs", [&o](const std::string& v) { o.runs = parseInt16(v, "--runs"); },
-        "forecast steps after the propagation; 1 or less: none (default 1)");
+    addInt16Option(*sub, "--runs", o.runs, "forecast steps after the propagation; 1 or less: none (default 1)");
     sub->add_flag("--json", o.json, "print the report as one JSON object");
     sub->callback([options, &chosen] { chosen = [options] { return runPropagate(*options); }; });
 }

@@ -263,17 +263,10 @@ void bindSeriesCommand(CLI::App& app, Runner& chosen) {
     sub->add_option_function<std::string>(
         "--column", [&o](const std::string& v) { o.column = parseInt32(v, "--column"); },
         "read column K (from 1) of a CSV file with a header line");
-    sub->add_option_function<std::string>(
-           "--inputs", [&o](const std::string& v) { o.inputs = parseInt16(v, "--inputs"); },
-           "values per window that are inputs (n)")
-        ->required();
-    sub->add_option_function<std::string>(
-           "--outputs", [&o](const std::string& v) { o.outputs = parseInt16(v, "--outputs"); },
-           "values per window that are targets (m)")
-        ->required();
-    sub->add_option_function<std::string>(
-           "--train-count", [&o](const std::string& v) { o.trainCount = parseInt16(v, "--train-count"); },
-           "training windows (W); give it to new and train as --observations")
+    addInt16Option(*sub, "--inputs", o.inputs, "values per window that are inputs (n)")->required();
+    addInt16Option(*sub, "--outputs", o.outputs, "values per window that are targets (m)")->required();
+    addInt16Option(*sub, "--train-count", o.trainCount,
+                   "training windows (W); give it to new and train as --observations")
         ->required();
     sub->add_option_function<std::string>(
         "--scale",

@@ -15,11 +15,7 @@ namespace {
 
 struct TrainOptions {
     std::string structure;
-    std::string training;
-    std::int16_t observations = 0;
-    float learnRate = 0.0f;
-    float tolerance = 0.0f;
-    std::int16_t maxCycles = kDefaultMaxCycles;
+    LearningEntries learning;
     std::string save;
     bool json = false;
 };
@@ -27,11 +23,7 @@ struct TrainOptions {
 Status runTrain(const TrainOptions& options) {
     AppState state;
     state.structureFileName = options.structure;
-    state.trainingFileName = options.training;
-    state.observationCount = options.observations;
-    state.enteredLearnRate = options.learnRate;
-    state.enteredTolerance = options.tolerance;
-    state.maxCycles = options.maxCycles;
+    enterLearningEntries(state, options.learning);
 
     if (Status s = prepareOpenedNetwork(state); !s) {
         return s;
@@ -57,22 +49,7 @@ void bindTrainCommand(CLI::App& app, Runner& chosen) {
                  "and save it. The entered learning values replace the file's.");
     TrainOptions& o = *options;
     sub->add_option("--structure", o.structure, "structure/weight file to open")->required();
-    sub->add_option("--training", o.training, "training data file")->required();
-    sub->add_option_function<std::string>(
-           "--observations", [&o](const std::string& v) { o.observations = parseInt16(v, "--observations"); },
-           "number of observations (patterns) in the training data file")
-        ->required();
-    sub->add_option_function<std::string>(
-           "--learn-rate", [&o](const std::string& v) { o.learnRate = parseReal(v, "--learn-rate"); },
-           "step size of the weight update (the dialogs label it \"Error\")")
-        ->required();
-    sub->add_option_function<std::string>(
-           "--tolerance", [&o](const std::string& v) { o.tolerance = parseReal(v, "--tolerance"); },
-           "tolerance on each output error (the dialogs label it \"Learningrate\")")
-        ->required();
-    sub->add_option_function<std::string>(
-        "--max-cycles", [&o](const std::string& v) { o.maxCycles = parseInt16(v, "--max-cycles"); },
-        "cycle limit; training stops after one cycle more than this (default 4000)");
+    bindLearningEntries(*sub, o.learning);
     sub->add_option("--save", o.save, "structure/weight file to write")->required();
     sub->add_flag("--json", o.json, "print the report as one JSON object");
     sub->callback([options, &chosen] { chosen = [options] { return runTrain(*options); }; });

@@ -2,14 +2,12 @@
 // it step by step by the virtual loop, one virtual result file per step.
 #include <CLI/CLI.hpp>
 
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <memory>
 
 #include "cli/command.h"
 #include "cli/number_options.h"
+#include "cli/progress_line.h"
 #include "cli/training_run.h"
 #include "datafiles/structure_file.h"
 #include "training/chains.h"
@@ -21,53 +19,13 @@ namespace {
 
 struct VirtualOptions {
     std::string structure;
-    std::string training;
-    std::int16_t observations = 0;
-    float learnRate = 0.0f;
-    float tolerance = 0.0f;
-    std::int16_t maxCycles = kDefaultMaxCycles;
+    LearningEntries learning;
     std::int16_t steps = kDefaultVirtualRuns;
     float toleranceStep = 0.0f;
     float learnRateStep = 0.0f;
     std::string dir;  // empty: the current directory
     std::string save;
     bool json = false;
-};
-
-// "step k of V, cycle c" on standard error while the loop runs, only on a
-// terminal and at most ten times a second. The loop runs on this thread and
-// calls it from its hooks.
-class StepProgress {
-public:
-    StepProgress(const AppState& state, std::int16_t steps)
-        : state_(state), steps_(steps), shown_(::isatty(STDERR_FILENO) != 0) {}
-    ~StepProgress() { clear(); }
-
-    void update() {
-        if (!shown_) {
-            return;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (now - last_ < std::chrono::milliseconds(100)) {
-            return;
-        }
-        last_ = now;
-        std::fprintf(stderr, "\r\033[Kstep %d of %d, cycle %d", state_.virtualRunNumber.load() + 1, int(steps_),
-                     state_.cycleCount.load());
-        std::fflush(stderr);
-    }
-    void clear() {
-        if (shown_) {
-            std::fputs("\r\033[K", stderr);
-            std::fflush(stderr);
-        }
-    }
-
-private:
-    const AppState& state_;
-    std::int16_t steps_;
-    bool shown_;
-    std::chrono::steady_clock::time_point last_{};
 };
 
 nlohmann::json stepJson(const AppState& state, const VirtualStep& step) {
@@ -105,33 +63,25 @@ void printStep(const nlohmann::json& step) {
 Status runVirtual(const VirtualOptions& options) {
     AppState state;
     state.structureFileName = options.structure;
-    state.trainingFileName = options.training;
-    state.observationCount = options.observations;
-    state.enteredLearnRate = options.learnRate;
-    state.enteredTolerance = options.tolerance;
-    state.maxCycles = options.maxCycles;
+    enterLearningEntries(state, options.learning);
     state.virtualRuns = options.steps;
     state.toleranceStep = options.toleranceStep;
     state.learnRateStep = options.learnRateStep;
 
-    // The structure file first, then the network's shape against the steps
-    // asked for, and only then the observation count and the training file.
-    if (options.steps > 0) {
-        AppState probe;
-        probe.structureFileName = options.structure;
-        if (Status s = loadStructureFile(probe); !s) {
-            return s;
-        }
-        if (probe.network.outputCount() > probe.network.inputCount()) {
+    // The network's shape is checked against the steps asked for after the
+    // structure file and before the observation count and the training file.
+    const auto feedsBack = [&options](const Network& net) -> Status {
+        if (options.steps > 0 && net.outputCount() > net.inputCount()) {
             return Error{ErrorKind::BadShape, options.structure, 0, 0,
-                         "holds a network of " + std::to_string(probe.network.inputCount()) + " inputs and " +
-                             std::to_string(probe.network.outputCount()) +
+                         "holds a network of " + std::to_string(net.inputCount()) + " inputs and " +
+                             std::to_string(net.outputCount()) +
                              " outputs; the virtual loop feeds the outputs back as inputs, so it needs "
                              "no more outputs than inputs",
                          kExitFailure};
         }
-    }
-    if (Status s = prepareOpenedNetwork(state); !s) {
+        return success();
+    };
+    if (Status s = prepareOpenedNetwork(state, feedsBack); !s) {
         return s;
     }
     TrainingEnd end{};
@@ -144,19 +94,21 @@ Status runVirtual(const VirtualOptions& options) {
     }
 
     nlohmann::json steps = nlohmann::json::array();
-    StepProgress progress(state, options.steps);
-    VirtualLoopHooks hooks;
-    hooks.chartSample = [&] { progress.update(); };
-    hooks.stepDone = [&](const VirtualStep& step) {
-        steps.push_back(stepJson(state, step));
-        if (!options.json) {
-            progress.clear();
-            printStep(steps.back());
-        }
-        progress.update();
-    };
-    const Status looped = runVirtualLoop(state, options.dir, hooks);
-    progress.clear();
+    Status looped;
+    {
+        ProgressLine progress([&state, &options] {
+            return "step " + std::to_string(state.virtualRunNumber.load() + 1) + " of " +
+                   std::to_string(options.steps) + ", cycle " + std::to_string(state.cycleCount.load());
+        });
+        VirtualLoopHooks hooks;
+        hooks.stepDone = [&](const VirtualStep& step) {
+            steps.push_back(stepJson(state, step));
+            if (!options.json) {
+                progress.printAside([&] { printStep(steps.back()); });
+            }
+        };
+        looped = runVirtualLoop(state, options.dir, hooks);
+    }
     if (!looped) {
         return looped;
     }
@@ -198,31 +150,11 @@ void bindVirtualCommand(CLI::App& app, Runner& chosen) {
         "needs no more outputs than inputs.");
     VirtualOptions& o = *options;
     sub->add_option("--structure", o.structure, "structure/weight file to open")->required();
-    sub->add_option("--training", o.training, "training data file")->required();
-    sub->add_option_function<std::string>(
-           "--observations", [&o](const std::string& v) { o.observations = parseInt16(v, "--observations"); },
-           "number of observations (patterns) in the training data file")
-        ->required();
-    sub->add_option_function<std::string>(
-           "--learn-rate", [&o](const std::string& v) { o.learnRate = parseReal(v, "--learn-rate"); },
-           "step size of the weight update (the dialogs label it \"Error\")")
-        ->required();
-    sub->add_option_function<std::string>(
-           "--tolerance", [&o](const std::string& v) { o.tolerance = parseReal(v, "--tolerance"); },
-           "tolerance on each output error (the dialogs label it \"Learningrate\")")
-        ->required();
-    sub->add_option_function<std::string>(
-        "--max-cycles", [&o](const std::string& v) { o.maxCycles = parseInt16(v, "--max-cycles"); },
-        "cycle limit of each training; it stops after one cycle more than this (default 4000)");
-    sub->add_option_function<std::string>(
-        "--steps", [&o](const std::string& v) { o.steps = parseInt16(v, "--steps"); },
-        "virtual forecasts to make, numbered from 1 (default 25)");
-    sub->add_option_function<std::string>(
-        "--tolerance-step", [&o](const std::string& v) { o.toleranceStep = parseReal(v, "--tolerance-step"); },
-        "lowers the tolerance before each step while it is above 0 and at least the step (default 0)");
-    sub->add_option_function<std::string>(
-        "--learn-rate-step", [&o](const std::string& v) { o.learnRateStep = parseReal(v, "--learn-rate-step"); },
-        "lowers the learning rate the same way (default 0)");
+    bindLearningEntries(*sub, o.learning);
+    addInt16Option(*sub, "--steps", o.steps, "virtual forecasts to make, numbered from 1 (default 25)");
+    addRealOption(*sub, "--tolerance-step", o.toleranceStep,
+                  "lowers the tolerance before each step while it is above 0 and at least the step (default 0)");
+    addRealOption(*sub, "--learn-rate-step", o.learnRateStep, "lowers the learning rate the same way (default 0)");
     sub->add_option("--dir", o.dir, "folder for the virtual result files (default: the current directory)");
     sub->add_option("--save", o.save, "structure/weight file to write after the last step");
     sub->add_flag("--json", o.json, "print the report as one JSON object");

@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
+
 namespace quarvel::cli {
 
 std::int16_t parseInt16(const std::string& text, const std::string& option);
@@ -18,5 +23,10 @@ std::int32_t parseInt32(const std::string& text, const std::string& option);
 float parseReal(const std::string& text, const std::string& option);
 // "5,4,3": each item an integer as above.
 std::vector<std::int16_t> parseInt16List(const std::string& text, const std::string& option);
+
+// Options bound as text and checked as above when given.
+CLI::Option* addInt16Option(CLI::App& app, const std::string& name, std::int16_t& target,
+                            const std::string& help);
+CLI::Option* addRealOption(CLI::App& app, const std::string& name, float& target, const std::string& help);
 
 }  // namespace quarvel::cli

@@ -1,15 +1,14 @@
 #include "cli/training_run.h"
 
-#include <unistd.h>
+#include <CLI/CLI.hpp>
 
 #include <charconv>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
-#include <thread>
+
+#include "cli/number_options.h"
+#include "cli/progress_line.h"
 
 namespace quarvel::cli {
 
@@ -27,45 +26,6 @@ nlohmann::json floatJson(float value) {
 
 namespace {
 
-// Redraws one status line on standard error until it is destroyed.
-class ProgressLine {
-public:
-    ProgressLine(const AppState& state, std::string prefix) : state_(state), prefix_(std::move(prefix)) {
-        if (::isatty(STDERR_FILENO)) {
-            thread_ = std::thread([this] { loop(); });
-        }
-    }
-    ~ProgressLine() {
-        if (thread_.joinable()) {
-            {
-                std::lock_guard lock(mutex_);
-                done_ = true;
-            }
-            wake_.notify_all();
-            thread_.join();
-            std::fputs("\r\033[K", stderr);
-        }
-    }
-
-private:
-    void loop() {
-        std::unique_lock lock(mutex_);
-        while (!wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return done_; })) {
-            std::fprintf(stderr, "\r\033[K%scycle %d, largest error %g", prefix_.c_str(),
-                         state_.cycleCount.load(std::memory_order_relaxed),
-                         double(state_.lastMaxError.load(std::memory_order_relaxed)));
-            std::fflush(stderr);
-        }
-    }
-
-    const AppState& state_;
-    std::string prefix_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool done_ = false;
-    std::thread thread_;
-};
-
 const char* endText(TrainingEnd end) {
     switch (end) {
     case TrainingEnd::Converged:
@@ -80,9 +40,37 @@ const char* endText(TrainingEnd end) {
 
 }  // namespace
 
-Status trainWithProgress(AppState& state, TrainingEnd& end, const std::string& prefix) {
-    ProgressLine progress(state, prefix);
+Status trainWithProgress(AppState& state, TrainingEnd& end) {
+    ProgressLine progress([&state] {
+        char text[96];
+        std::snprintf(text, sizeof text, "cycle %d, largest error %g", state.cycleCount.load(),
+                      double(state.lastMaxError.load()));
+        return std::string(text);
+    });
     return runTrainingCycles(state, {}, &end);
+}
+
+void bindLearningEntries(CLI::App& command, LearningEntries& entries) {
+    command.add_option("--training", entries.training, "training data file")->required();
+    addInt16Option(command, "--observations", entries.observations,
+                   "number of observations (patterns) in the training data file")
+        ->required();
+    addRealOption(command, "--learn-rate", entries.learnRate,
+                  "step size of the weight update (the dialogs label it \"Error\")")
+        ->required();
+    addRealOption(command, "--tolerance", entries.tolerance,
+                  "tolerance on each output error (the dialogs label it \"Learningrate\")")
+        ->required();
+    addInt16Option(command, "--max-cycles", entries.maxCycles,
+                   "cycle limit of a training; it stops after one cycle more than this (default 4000)");
+}
+
+void enterLearningEntries(AppState& state, const LearningEntries& entries) {
+    state.trainingFileName = entries.training;
+    state.observationCount = entries.observations;
+    state.enteredLearnRate = entries.learnRate;
+    state.enteredTolerance = entries.tolerance;
+    state.maxCycles = entries.maxCycles;
 }
 
 nlohmann::json trainingFigures(const AppState& state, TrainingEnd end) {

@@ -7,19 +7,39 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app_state.h"
+#include "engine/defaults.h"
 #include "engine/status.h"
 #include "training/training_cycles.h"
 
+namespace CLI {
+class App;
+}
+
 namespace quarvel::cli {
+
+// The entries every training command takes.
+struct LearningEntries {
+    std::string training;
+    std::int16_t observations = 0;
+    float learnRate = 0.0f;
+    float tolerance = 0.0f;
+    std::int16_t maxCycles = kDefaultMaxCycles;
+};
+
+// Declares --training, --observations, --learn-rate, --tolerance and
+// --max-cycles, all but the last required.
+void bindLearningEntries(CLI::App& command, LearningEntries& entries);
+
+// Puts the entries into the state, as the dialogs do.
+void enterLearningEntries(AppState& state, const LearningEntries& entries);
 
 // JSON number of a float: the shortest text that reads back to the same
 // float; null for a value that is not finite (JSON has no such numbers).
 nlohmann::json floatJson(float value);
 
-// Runs runTrainingCycles on `state`. While it runs, and only when standard
-// error is a terminal, shows the cycle and the largest error there, at most
-// ten times a second, and `prefix` before them.
-Status trainWithProgress(AppState& state, TrainingEnd& end, const std::string& prefix = "");
+// Runs runTrainingCycles on `state`, showing the cycle and the largest error
+// on a terminal while it runs.
+Status trainWithProgress(AppState& state, TrainingEnd& end);
 
 // The figures of the run just ended, for the report.
 nlohmann::json trainingFigures(const AppState& state, TrainingEnd end);

@@ -32,7 +32,7 @@ Status prepareNewNetwork(AppState& state) {
     return success();
 }
 
-Status prepareOpenedNetwork(AppState& state) {
+Status prepareOpenedNetwork(AppState& state, const NetworkCheck& check) {
     std::string text;
     if (Status s = readTextFile(state.structureFileName, text); !s) {
         return s;
@@ -41,6 +41,11 @@ Status prepareOpenedNetwork(AppState& state) {
     float fileRate = 0.0f;
     if (Status s = parseStructureFile(text, state.structureFileName, net, fileRate); !s) {
         return s;
+    }
+    if (check) {
+        if (Status s = check(net); !s) {
+            return s;
+        }
     }
     PatternBuffer patterns;
     if (Status s = readTrainingSet(state, net, patterns); !s) {

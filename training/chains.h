@@ -4,7 +4,10 @@
 // a failure at any step leaves the state exactly as it was.
 #pragma once
 
+#include <functional>
+
 #include "engine/app_state.h"
+#include "engine/network.h"
 #include "engine/status.h"
 
 namespace quarvel {
@@ -14,10 +17,13 @@ namespace quarvel {
 // Checks in this order: the entries, the observation count, the training file.
 Status prepareNewNetwork(AppState& state);
 
+// A further check of the opened network, made right after its file is read.
+using NetworkCheck = std::function<Status(const Network& net)>;
+
 // Open: the network of structureFileName, the entered learning parameters in
 // place of the file's, and the training set read for it, then the progress
-// reset. Checks in this order: the structure file, the observation count, the
-// training file.
-Status prepareOpenedNetwork(AppState& state);
+// reset. Checks in this order: the structure file, `check` (when given), the
+// observation count, the training file.
+Status prepareOpenedNetwork(AppState& state, const NetworkCheck& check = {});
 
 }  // namespace quarvel
