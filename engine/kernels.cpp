@@ -21,28 +21,35 @@ std::atomic<Kernels>& choice() {
 
 #if QUARVEL_AVX2_KERNELS
 
-// logisticDerivative at a net input whose logistic output f is already known:
-// the same (1 - f) * f in double, rounded once.
-inline float derivativeAtOutput(float f) { return static_cast<float>((1.0 - double(f)) * double(f)); }
+constexpr std::int32_t kInterleavedRows = 12;
 
 std::int16_t learnPatternAvx2(AppState& state) {
     Network& net = state.network;
     const std::int32_t L = net.layerCount;
 
-    for (std::int32_t l = 0; l + 1 < L; ++l) {
+    // Hidden bias units: their output is 1.0 whatever their net input, so
+    // the net input is not computed.
+    const auto firstRowOf = [&](std::int32_t l) { return l + 1 < L - 1 ? 1 : 0; };
+    {
+        const Matrix& w = net.weights[0];
+        avx2::netInputs(w.block.data(), w.rows, w.cols, firstRowOf(0), net.outputs[0].block.data(),
+                        net.netInputs[1].block.data());
+    }
+    for (std::int32_t l = 1; l + 1 < L; ++l) {
         const Matrix& w = net.weights[l];
-        float* netInput = net.netInputs[l + 1].block.data();
-        float* out = net.outputs[l + 1].block.data();
-        const bool hidden = l + 1 < L - 1;
-        const std::int32_t first = hidden ? 1 : 0;
-        avx2::netInputs(w.block.data(), w.rows, w.cols, first, net.outputs[l].block.data(), netInput);
-        if (hidden) {
-            out[0] = 1.0f;
-        }
-        for (std::int32_t j = first; j < w.rows; ++j) {
-            out[j] = logistic(netInput[j]);
+        const float* netInput = net.netInputs[l].block.data();
+        float* out = net.outputs[l].block.data();
+        float* above = net.netInputs[l + 1].block.data();
+        // A layer above with few rows cannot keep the vector units busy with
+        // its own sums: those advance while this layer's exps are computed.
+        if (w.rows - firstRowOf(l) <= kInterleavedRows) {
+            avx2::hiddenOutputsThenNetInputs(netInput, out, w.cols, w.block.data(), w.rows, firstRowOf(l), above);
+        } else {
+            avx2::hiddenOutputs(netInput, out, w.cols);
+            avx2::netInputs(w.block.data(), w.rows, w.cols, firstRowOf(l), out, above);
         }
     }
+    avx2::logistic(net.netInputs[L - 1].block.data(), net.outputs[L - 1].block.data(), net.layerSizes[L - 1]);
 
     const std::int16_t within = computeOutputError(state);
     if (within != 0) {
@@ -51,25 +58,14 @@ std::int16_t learnPatternAvx2(AppState& state) {
 
     // The outputs are the logistic of the net inputs of this pattern, so the
     // derivatives follow from them without a second exp.
-    {
-        const Matrix& out = net.outputs[L - 1];
-        Matrix& delta = net.deltas[L - 1];
-        for (std::int32_t k = 0; k < delta.rows; ++k) {
-            delta[k] = derivativeAtOutput(out[k]);
-        }
-        multiplyElementwise(delta, net.targetVector, delta);
-    }
+    avx2::outputErrorTerms(net.outputs[L - 1].block.data(), net.targetVector.block.data(),
+                           net.deltas[L - 1].block.data(), net.layerSizes[L - 1]);
     for (std::int32_t l = L - 2; l >= 1; --l) {
         const Matrix& w = net.weights[l];
         avx2::transposedProduct(w.block.data(), w.rows, w.cols, net.deltas[l + 1].block.data(),
                                 net.deltas[l].block.data());
-        Matrix& derivative = net.netInputs[l];
-        const Matrix& out = net.outputs[l];
-        derivative[0] = 0.0f;  // the bias unit's
-        for (std::int32_t j = 1; j < w.cols; ++j) {
-            derivative[j] = derivativeAtOutput(out[j]);
-        }
-        multiplyElementwise(net.deltas[l], derivative, net.deltas[l]);
+        avx2::hiddenErrorTerms(net.outputs[l].block.data(), net.netInputs[l].block.data(),
+                               net.deltas[l].block.data(), w.cols);
     }
 
     const float rate = state.learnRate.load(std::memory_order_relaxed);

@@ -1,9 +1,17 @@
 // Compiled with -mavx2 and -ffp-contract=off (never -mfma): a fused
 // multiply-add would round once where the scalar loops round twice.
+//
+// What bounds these loops: one step of a running sum (add, round to float,
+// widen again) takes about 13 cycles from one step to the next, and the
+// float/double conversions, three per step, compete for few execution ports.
+// So a sweep keeps many independent groups of four sums in flight, side by
+// side in the instruction stream, and a layer's sums advance while the exps
+// of the layer below are being computed.
 #include "engine/kernels_avx2.h"
 
 #include <immintrin.h>
 
+#include <cmath>
 #include <cstddef>
 
 namespace quarvel::avx2 {
@@ -12,17 +20,22 @@ namespace {
 
 using std::size_t;
 
-// Row or column groups handled together in one sweep. Each lane's running sum
-// is one long chain of add, round to float and widen again; the groups of a
-// sweep are independent chains that keep the vector units busy meanwhile.
-constexpr int kMaxGroups = 6;
+#define QUARVEL_UNROLL _Pragma("GCC unroll 16")
+
+// Row groups of one net-input sweep: as many sums as the 16 vector registers
+// hold beside the temporaries of a step.
+constexpr int kMaxRowGroups = 12;
+// Column groups of one sweep of the transposed product.
+constexpr int kMaxColumnGroups = 8;
+// Values widened to double once per call, this many at a time (on the stack).
+constexpr size_t kWide = 512;
 
 // Products and sums that return the left operand's NaN when both are NaN,
-// as the scalar loops do (engine/ordered_arithmetic.h): the intrinsics would
-// let the compiler swap the operands.
+// as the scalar loops do (engine/ordered_arithmetic.h): with the intrinsics
+// the compiler could swap the operands.
 inline __m256d mulLeft(__m256d left, __m256d right) {
     __m256d r;
-    asm("vmulpd %2, %1, %0" : "=x"(r) : "x"(left), "x"(right));
+    asm("vmulpd %2, %1, %0" : "=x"(r) : "x"(left), "xm"(right));
     return r;
 }
 
@@ -32,38 +45,56 @@ inline __m256d addLeft(__m256d left, __m256d right) {
     return r;
 }
 
-// One step of four running sums: sum = float(double(w) * x + sum), with x
-// already widened and sum holding float values widened to double.
-inline __m256d accumulate(__m256d sum, __m128 w, __m256d x) {
-    const __m256d product = mulLeft(_mm256_cvtps_pd(w), x);
-    return _mm256_cvtps_pd(_mm256_cvtpd_ps(addLeft(product, sum)));
+inline __m256d widen(__m128 v) { return _mm256_cvtps_pd(v); }
+
+// One step of four running sums held as floats: float(double(w) * x + sum),
+// with x already widened.
+inline __m128 step(__m128 sum, __m128 w, __m256d x) {
+    return _mm256_cvtpd_ps(addLeft(mulLeft(widen(w), x), widen(sum)));
 }
 
-inline __m256d broadcast(float v) { return _mm256_set1_pd(double(v)); }
-
-// Lanes 0 to m - 1 (m from 1 to 3) from p[0] to p[m - 1]; the other lanes
-// repeat p[m - 1]. Reads nothing past p[m - 1].
+// The first m of four floats (m from 1 to 4); the other lanes are 0. Reads
+// and writes nothing past p[m - 1].
 inline __m128 loadFirst(const float* p, int m) {
-    return _mm_setr_ps(p[0], p[m > 1 ? 1 : 0], p[m > 2 ? 2 : m - 1], p[m - 1]);
+    switch (m) {
+        case 1: return _mm_load_ss(p);
+        case 2: return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+        case 3:
+            return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))),
+                                 _mm_load_ss(p + 2));
+        default: return _mm_loadu_ps(p);
+    }
 }
 
 inline void storeFirst(float* p, __m128 v, int m) {
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, v);
-    for (int c = 0; c < m; ++c) {
-        p[c] = lanes[c];
+    switch (m) {
+        case 1: _mm_store_ss(p, v); break;
+        case 2: _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v)); break;
+        case 3:
+            _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v));
+            _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
+            break;
+        default: _mm_storeu_ps(p, v); break;
     }
 }
 
-// Splits `groups` groups into sweeps of at most kMaxGroups, as even as
-// possible (25 groups: 5 + 5 + 5 + 5 + 5, not 6 + 6 + 6 + 6 + 1), so that no
-// sweep is left with too few chains to hide the latency of the others.
+// Widens `count` floats into the stack buffer `wide`, aligned, padded with
+// zeros to a multiple of four.
+void widenInto(const float* x, size_t count, double* wide) {
+    for (size_t k = 0; k < count; k += 4) {
+        _mm256_store_pd(wide + k, widen(loadFirst(x + k, count - k < 4 ? int(count - k) : 4)));
+    }
+}
+
+// Splits `groups` groups into sweeps of at most `most`, as even as possible
+// (25 groups by 12: 9 + 8 + 8, not 12 + 12 + 1), so that no sweep is left
+// with too few chains to hide each other's latency.
 template <typename Sweep>
-void inSweeps(size_t groups, Sweep sweep) {
+void inSweeps(size_t groups, size_t most, Sweep sweep) {
     if (groups == 0) {
         return;
     }
-    const size_t sweeps = (groups + kMaxGroups - 1) / kMaxGroups;
+    const size_t sweeps = (groups + most - 1) / most;
     size_t first = 0;
     for (size_t k = 0; k < sweeps; ++k) {
         const size_t count = groups / sweeps + (k < groups % sweeps ? 1 : 0);
@@ -72,86 +103,102 @@ void inSweeps(size_t groups, Sweep sweep) {
     }
 }
 
-// Calls f.template operator()<G>() for the G = count known at compile time.
-template <typename F>
-void withGroups(size_t count, F f) {
-    static_assert(kMaxGroups == 6);
-    switch (count) {
-        case 1: f.template operator()<1>(); break;
-        case 2: f.template operator()<2>(); break;
-        case 3: f.template operator()<3>(); break;
-        case 4: f.template operator()<4>(); break;
-        case 5: f.template operator()<5>(); break;
-        case 6: f.template operator()<6>(); break;
-        default: break;
+// Calls f.template operator()<G>() with G = count, for count from 1 to N.
+template <int N, typename F>
+void withGroups(size_t count, F& f) {
+    if constexpr (N > 0) {
+        if (count == size_t(N)) {
+            f.template operator()<N>();
+        } else {
+            withGroups<N - 1>(count, f);
+        }
     }
 }
 
 // --- net inputs: four rows per register, the block read as 4 x 4 tiles ---
 
-// The 4 G consecutive rows starting at w; net receives their 4 G sums.
+// Rows `first` to `first + count` of a block as groups of four rows; the
+// last group of m < 4 rows repeats its last row in the missing lanes.
+struct Rows {
+    const float* base;
+    size_t cols;
+    size_t count;
+
+    size_t groups() const { return (count + 3) / 4; }
+    int lanes(size_t g) const { return count - 4 * g < 4 ? int(count - 4 * g) : 4; }
+    const float* row(size_t g, int c) const {
+        const int m = lanes(g);
+        return base + (4 * g + size_t(c < m ? c : m - 1)) * cols;
+    }
+};
+
+// G groups, from group `first`, over the columns [k0, k0 + n), x widened in
+// xd (entry 0 is column k0). The sums start at 0 when k0 is 0 and otherwise
+// at the floats in net, where they are left: a running sum is a float
+// between steps.
 template <int G>
-void netInputRows(const float* w, size_t cols, const float* x, float* net) {
-    __m256d sum[G];
-    for (int g = 0; g < G; ++g) {
-        sum[g] = _mm256_setzero_pd();
+void netInputSweep(const Rows& rows, size_t first, size_t k0, size_t n, const double* xd, float* net) {
+    const float* r[G][4];
+    __m128 sum[G];
+    QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
+        for (int c = 0; c < 4; ++c) {
+            r[g][c] = rows.row(first + size_t(g), c) + k0;
+        }
+        sum[g] = k0 == 0 ? _mm_setzero_ps() : loadFirst(net + 4 * (first + size_t(g)), rows.lanes(first + size_t(g)));
     }
     size_t k = 0;
-    for (; k + 4 <= cols; k += 4) {
-        const __m256d x0 = broadcast(x[k]);
-        const __m256d x1 = broadcast(x[k + 1]);
-        const __m256d x2 = broadcast(x[k + 2]);
-        const __m256d x3 = broadcast(x[k + 3]);
-        for (int g = 0; g < G; ++g) {
-            const float* r = w + size_t(4 * g) * cols + k;
-            __m128 c0 = _mm_loadu_ps(r);
-            __m128 c1 = _mm_loadu_ps(r + cols);
-            __m128 c2 = _mm_loadu_ps(r + 2 * cols);
-            __m128 c3 = _mm_loadu_ps(r + 3 * cols);
-            // Rows to columns: c0 holds w(i..i+3, k), c1 w(i..i+3, k+1), ...
+    for (; k + 4 <= n; k += 4) {
+        // All G tiles turned into columns first, then step k for every
+        // group, step k + 1 for every group, ...: independent chains side by
+        // side.
+        __m128 column[4][G];
+        QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
+            __m128 c0 = _mm_loadu_ps(r[g][0] + k);
+            __m128 c1 = _mm_loadu_ps(r[g][1] + k);
+            __m128 c2 = _mm_loadu_ps(r[g][2] + k);
+            __m128 c3 = _mm_loadu_ps(r[g][3] + k);
             _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
-            sum[g] = accumulate(sum[g], c0, x0);
-            sum[g] = accumulate(sum[g], c1, x1);
-            sum[g] = accumulate(sum[g], c2, x2);
-            sum[g] = accumulate(sum[g], c3, x3);
+            column[0][g] = c0;
+            column[1][g] = c1;
+            column[2][g] = c2;
+            column[3][g] = c3;
+        }
+        QUARVEL_UNROLL for (int c = 0; c < 4; ++c) {
+            const __m256d x = _mm256_broadcast_sd(xd + k + size_t(c));
+            QUARVEL_UNROLL for (int g = 0; g < G; ++g) { sum[g] = step(sum[g], column[c][g], x); }
         }
     }
-    for (; k < cols; ++k) {
-        const __m256d xk = broadcast(x[k]);
-        for (int g = 0; g < G; ++g) {
-            const float* r = w + size_t(4 * g) * cols + k;
-            sum[g] = accumulate(sum[g], _mm_setr_ps(r[0], r[cols], r[2 * cols], r[3 * cols]), xk);
+    for (; k < n; ++k) {
+        const __m256d x = _mm256_broadcast_sd(xd + k);
+        QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
+            sum[g] = step(sum[g], _mm_setr_ps(r[g][0][k], r[g][1][k], r[g][2][k], r[g][3][k]), x);
         }
     }
-    for (int g = 0; g < G; ++g) {
-        _mm_storeu_ps(net + 4 * g, _mm256_cvtpd_ps(sum[g]));
+    QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
+        storeFirst(net + 4 * (first + size_t(g)), sum[g], rows.lanes(first + size_t(g)));
     }
 }
 
-// The last m rows (1 to 3) starting at w: the missing lanes repeat the last
-// row, and only m sums are stored.
-void netInputTail(const float* w, size_t cols, int m, const float* x, float* net) {
-    const float* r0 = w;
-    const float* r1 = w + size_t(m > 1 ? 1 : 0) * cols;
-    const float* r2 = w + size_t(m > 2 ? 2 : m - 1) * cols;
-    const float* r3 = w + size_t(m - 1) * cols;
-    __m256d sum = _mm256_setzero_pd();
-    size_t k = 0;
-    for (; k + 4 <= cols; k += 4) {
-        __m128 c0 = _mm_loadu_ps(r0 + k);
-        __m128 c1 = _mm_loadu_ps(r1 + k);
-        __m128 c2 = _mm_loadu_ps(r2 + k);
-        __m128 c3 = _mm_loadu_ps(r3 + k);
-        _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
-        sum = accumulate(sum, c0, broadcast(x[k]));
-        sum = accumulate(sum, c1, broadcast(x[k + 1]));
-        sum = accumulate(sum, c2, broadcast(x[k + 2]));
-        sum = accumulate(sum, c3, broadcast(x[k + 3]));
-    }
-    for (; k < cols; ++k) {
-        sum = accumulate(sum, _mm_setr_ps(r0[k], r1[k], r2[k], r3[k]), broadcast(x[k]));
-    }
-    storeFirst(net, _mm256_cvtpd_ps(sum), m);
+// --- the logistic: the C library's exp per unit, the rest four at a time ---
+
+// float(1 / (1 + e)) for four e: the logistic as units.cpp forms it.
+inline __m128 logisticOfExps(double e0, double e1, double e2, double e3) {
+    const __m256d one = _mm256_set1_pd(1.0);
+    return _mm256_cvtpd_ps(_mm256_div_pd(one, _mm256_add_pd(one, _mm256_setr_pd(e0, e1, e2, e3))));
+}
+
+inline double negativeExp(const float* net, size_t k, size_t n) {
+    return k < n ? std::exp(-double(net[k])) : 0.0;
+}
+
+// The outputs of units k to k + 3 (those below n): the logistic, except a
+// bias unit 0, whose exp is taken as 0 so that its output is exactly 1.0.
+inline __m128 outputsOfBlock(const float* net, float* out, size_t k, size_t n, bool bias) {
+    const double e0 = bias && k == 0 ? 0.0 : negativeExp(net, k, n);
+    const __m128 y = logisticOfExps(e0, negativeExp(net, k + 1, n), negativeExp(net, k + 2, n),
+                                    negativeExp(net, k + 3, n));
+    storeFirst(out + k, y, n - k < 4 ? int(n - k) : 4);
+    return y;
 }
 
 // --- transposed product: four columns per register, rows read in order ---
@@ -159,79 +206,137 @@ void netInputTail(const float* w, size_t cols, int m, const float* x, float* net
 // The 4 C consecutive columns starting at w (row 0); s receives their sums.
 template <int C>
 void transposedColumns(const float* w, size_t rows, size_t cols, const float* d, float* s) {
-    __m256d sum[C];
-    for (int c = 0; c < C; ++c) {
-        sum[c] = _mm256_setzero_pd();
-    }
+    __m128 sum[C];
+    QUARVEL_UNROLL for (int c = 0; c < C; ++c) { sum[c] = _mm_setzero_ps(); }
     for (size_t i = 0; i < rows; ++i) {
-        const __m256d di = broadcast(d[i]);
+        const __m256d di = _mm256_set1_pd(double(d[i]));
         const float* r = w + i * cols;
-        for (int c = 0; c < C; ++c) {
-            sum[c] = accumulate(sum[c], _mm_loadu_ps(r + 4 * c), di);
-        }
+        QUARVEL_UNROLL for (int c = 0; c < C; ++c) { sum[c] = step(sum[c], _mm_loadu_ps(r + 4 * c), di); }
     }
-    for (int c = 0; c < C; ++c) {
-        _mm_storeu_ps(s + 4 * c, _mm256_cvtpd_ps(sum[c]));
-    }
-}
-
-// A block of fewer than four columns, m of them.
-void transposedNarrow(const float* w, size_t rows, size_t cols, int m, const float* d, float* s) {
-    __m256d sum = _mm256_setzero_pd();
-    for (size_t i = 0; i < rows; ++i) {
-        sum = accumulate(sum, loadFirst(w + i * cols, m), broadcast(d[i]));
-    }
-    storeFirst(s, _mm256_cvtpd_ps(sum), m);
+    QUARVEL_UNROLL for (int c = 0; c < C; ++c) { _mm_storeu_ps(s + 4 * c, sum[c]); }
 }
 
 // --- weight update: elementwise, four columns per register ---
 
-// The 4 C consecutive columns starting at w (row 0) and at out.
-template <int C>
-void updateColumns(float* w, size_t rows, size_t cols, double rate, const float* delta, const float* out) {
-    __m256d o[C];
-    for (int c = 0; c < C; ++c) {
-        o[c] = _mm256_cvtps_pd(_mm_loadu_ps(out + 4 * c));
+inline __m128 updated(__m128 w, __m256d step, __m256d out) {
+    return _mm256_cvtpd_ps(_mm256_sub_pd(widen(w), mulLeft(step, out)));
+}
+
+// learnRate times the error term first, kept in double.
+inline __m256d stepOf(double rate, float delta) {
+    return mulLeft(_mm256_set1_pd(rate), _mm256_set1_pd(double(delta)));
+}
+
+// (1 - f) * f in double for four logistic outputs f, rounded to float: the
+// logistic's derivative at the net input that gave f. Both factors carry the
+// same NaN, so their order does not matter.
+inline __m128 derivativeOf(__m128 f) {
+    const __m256d wide = widen(f);
+    return _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(1.0), wide), wide));
+}
+
+inline __m128 productOf(__m128 left, __m128 right) { return _mm256_cvtpd_ps(mulLeft(widen(left), widen(right))); }
+
+}  // namespace
+
+void netInputs(const float* w, std::int32_t rows, std::int32_t cols, std::int32_t firstRow, const float* x,
+               float* net) {
+    if (rows <= firstRow) {
+        return;
     }
-    for (size_t i = 0; i < rows; ++i) {
-        // learnRate times the error term first, kept in double.
-        const __m256d step = mulLeft(_mm256_set1_pd(rate), _mm256_set1_pd(double(delta[i])));
-        float* r = w + i * cols;
-        for (int c = 0; c < C; ++c) {
-            const __m256d old = _mm256_cvtps_pd(_mm_loadu_ps(r + 4 * c));
-            _mm_storeu_ps(r + 4 * c, _mm256_cvtpd_ps(_mm256_sub_pd(old, mulLeft(step, o[c]))));
+    const Rows block{w + size_t(firstRow) * size_t(cols), size_t(cols), size_t(rows - firstRow)};
+    float* target = net + firstRow;
+    alignas(32) double xd[kWide];
+    for (size_t k0 = 0; k0 < size_t(cols); k0 += kWide) {
+        const size_t n = size_t(cols) - k0 < kWide ? size_t(cols) - k0 : kWide;
+        widenInto(x + k0, n, xd);
+        inSweeps(block.groups(), kMaxRowGroups, [&](size_t first, size_t groups) {
+            auto sweep = [&]<int G>() { netInputSweep<G>(block, first, k0, n, xd, target); };
+            withGroups<kMaxRowGroups>(groups, sweep);
+        });
+    }
+}
+
+void logistic(const float* net, float* out, std::int32_t count) {
+    for (size_t k = 0; k < size_t(count); k += 4) {
+        outputsOfBlock(net, out, k, size_t(count), false);
+    }
+}
+
+void hiddenOutputs(const float* net, float* out, std::int32_t units) {
+    for (size_t k = 0; k < size_t(units); k += 4) {
+        outputsOfBlock(net, out, k, size_t(units), true);
+    }
+}
+
+void hiddenOutputsThenNetInputs(const float* net, float* out, std::int32_t units, const float* w,
+                                std::int32_t rows, std::int32_t firstRow, float* netAbove) {
+    const size_t n = size_t(units);
+    const size_t first = size_t(rows > firstRow ? firstRow : rows);
+    const Rows block{w + first * n, n, size_t(rows) - first};
+    float* target = netAbove + first;
+    const size_t groups = block.groups();
+    // Software pipelined: the outputs of the next four units are computed
+    // before the sums take their four steps with the outputs of these, so
+    // that the sums' long chain runs while the next exps are computed.
+    alignas(32) double x[2][4];
+    _mm256_store_pd(x[0], widen(outputsOfBlock(net, out, 0, n, true)));
+    for (size_t k = 0, b = 0; k < n; k += 4, b ^= 1) {
+        if (k + 4 < n) {
+            _mm256_store_pd(x[b ^ 1], widen(outputsOfBlock(net, out, k + 4, n, true)));
+        }
+        const int m = n - k < 4 ? int(n - k) : 4;
+        const __m256d x0 = _mm256_broadcast_sd(&x[b][0]);
+        const __m256d x1 = _mm256_broadcast_sd(&x[b][1]);
+        const __m256d x2 = _mm256_broadcast_sd(&x[b][2]);
+        const __m256d x3 = _mm256_broadcast_sd(&x[b][3]);
+        for (size_t g = 0; g < groups; ++g) {
+            const float* r0 = block.row(g, 0) + k;
+            const float* r1 = block.row(g, 1) + k;
+            const float* r2 = block.row(g, 2) + k;
+            const float* r3 = block.row(g, 3) + k;
+            float* to = target + 4 * g;
+            const int lanes = block.lanes(g);
+            // The sums wait in netAbove between blocks, as floats: what a
+            // running sum holds between steps anyway.
+            __m128 sum = k == 0 ? _mm_setzero_ps() : loadFirst(to, lanes);
+            if (m == 4) {
+                __m128 c0 = _mm_loadu_ps(r0);
+                __m128 c1 = _mm_loadu_ps(r1);
+                __m128 c2 = _mm_loadu_ps(r2);
+                __m128 c3 = _mm_loadu_ps(r3);
+                _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+                sum = step(sum, c0, x0);
+                sum = step(sum, c1, x1);
+                sum = step(sum, c2, x2);
+                sum = step(sum, c3, x3);
+            } else {
+                const __m256d xs[3] = {x0, x1, x2};
+                for (int c = 0; c < m; ++c) {
+                    sum = step(sum, _mm_setr_ps(r0[c], r1[c], r2[c], r3[c]), xs[c]);
+                }
+            }
+            storeFirst(to, sum, lanes);
         }
     }
 }
 
-void updateNarrow(float* w, size_t rows, size_t cols, int m, double rate, const float* delta,
-                  const float* out) {
-    const __m256d o = _mm256_cvtps_pd(loadFirst(out, m));
-    for (size_t i = 0; i < rows; ++i) {
-        const __m256d step = mulLeft(_mm256_set1_pd(rate), _mm256_set1_pd(double(delta[i])));
-        float* r = w + i * cols;
-        const __m256d old = _mm256_cvtps_pd(loadFirst(r, m));
-        storeFirst(r, _mm256_cvtpd_ps(_mm256_sub_pd(old, mulLeft(step, o))), m);
+void outputErrorTerms(const float* out, const float* error, float* delta, std::int32_t count) {
+    for (size_t k = 0; k < size_t(count); k += 4) {
+        const int m = size_t(count) - k < 4 ? int(size_t(count) - k) : 4;
+        storeFirst(delta + k, productOf(derivativeOf(loadFirst(out + k, m)), loadFirst(error + k, m)), m);
     }
 }
 
-}  // namespace
-
-void netInputs(const float* w, std::int32_t rows, std::int32_t cols, std::int32_t firstRow,
-               const float* x, float* net) {
-    if (rows <= firstRow) {
-        return;
-    }
-    const size_t c = size_t(cols);
-    const size_t count = size_t(rows - firstRow);
-    const float* base = w + size_t(firstRow) * c;
-    float* target = net + firstRow;
-    inSweeps(count / 4, [&](size_t first, size_t groups) {
-        withGroups(groups, [&]<int G>() { netInputRows<G>(base + 4 * first * c, c, x, target + 4 * first); });
-    });
-    if (const int m = int(count % 4); m != 0) {
-        const size_t done = count - size_t(m);
-        netInputTail(base + done * c, c, m, x, target + done);
+void hiddenErrorTerms(const float* out, float* derivative, float* delta, std::int32_t count) {
+    for (size_t k = 0; k < size_t(count); k += 4) {
+        const int m = size_t(count) - k < 4 ? int(size_t(count) - k) : 4;
+        __m128 d = derivativeOf(loadFirst(out + k, m));
+        if (k == 0) {
+            d = _mm_blend_ps(d, _mm_setzero_ps(), 1);  // the bias unit's derivative is 0
+        }
+        storeFirst(derivative + k, d, m);
+        storeFirst(delta + k, productOf(loadFirst(delta + k, m), d), m);
     }
 }
 
@@ -239,11 +344,18 @@ void transposedProduct(const float* w, std::int32_t rows, std::int32_t cols, con
     const size_t r = size_t(rows);
     const size_t c = size_t(cols);
     if (c < 4) {
-        transposedNarrow(w, r, c, int(c), d, s);
+        // Fewer columns than lanes: each row's m weights and a sum of m.
+        const int m = int(c);
+        __m128 sum = _mm_setzero_ps();
+        for (size_t i = 0; i < r; ++i) {
+            sum = step(sum, loadFirst(w + i * c, m), _mm256_set1_pd(double(d[i])));
+        }
+        storeFirst(s, sum, m);
         return;
     }
-    inSweeps(c / 4, [&](size_t first, size_t groups) {
-        withGroups(groups, [&]<int C>() { transposedColumns<C>(w + 4 * first, r, c, d, s + 4 * first); });
+    inSweeps(c / 4, kMaxColumnGroups, [&](size_t first, size_t groups) {
+        auto sweep = [&]<int C>() { transposedColumns<C>(w + 4 * first, r, c, d, s + 4 * first); };
+        withGroups<kMaxColumnGroups>(groups, sweep);
     });
     // The last columns again as one overlapping group: a column's sum does
     // not depend on the group it is computed in, so the overlap rewrites the
@@ -255,18 +367,26 @@ void transposedProduct(const float* w, std::int32_t rows, std::int32_t cols, con
 
 void updateWeights(float* w, std::int32_t rows, std::int32_t cols, float rate, const float* delta,
                    const float* out) {
-    const size_t r = size_t(rows);
     const size_t c = size_t(cols);
     const double widened = rate;
-    inSweeps(c / 4, [&](size_t first, size_t groups) {
-        withGroups(groups,
-                   [&]<int C>() { updateColumns<C>(w + 4 * first, r, c, widened, delta, out + 4 * first); });
-    });
-    // An update must not run twice on a weight: the last columns as a narrow
-    // group, not an overlapping one.
-    if (const int m = int(c % 4); m != 0) {
-        const size_t done = c - size_t(m);
-        updateNarrow(w + done, r, c, m, widened, delta, out + done);
+    alignas(32) double od[kWide];
+    for (size_t j0 = 0; j0 < c; j0 += kWide) {
+        const size_t n = c - j0 < kWide ? c - j0 : kWide;
+        widenInto(out + j0, n, od);
+        const size_t whole = n - n % 4;
+        const __m256d tailOut = whole < n ? _mm256_load_pd(od + whole) : _mm256_setzero_pd();
+        for (size_t i = 0; i < size_t(rows); ++i) {
+            const __m256d s = stepOf(widened, delta[i]);
+            float* r = w + i * c + j0;
+            for (size_t j = 0; j < whole; j += 4) {
+                _mm_storeu_ps(r + j, updated(_mm_loadu_ps(r + j), s, _mm256_load_pd(od + j)));
+            }
+            // The last columns as a narrow group: an update must not run
+            // twice on a weight.
+            if (const int m = int(n - whole); m != 0) {
+                storeFirst(r + whole, updated(loadFirst(r + whole, m), s, tailOut), m);
+            }
+        }
     }
 }
 

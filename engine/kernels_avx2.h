@@ -23,6 +23,33 @@ namespace quarvel::avx2 {
 void netInputs(const float* w, std::int32_t rows, std::int32_t cols, std::int32_t firstRow,
                const float* x, float* net);
 
+// out[k] = logistic(net[k]) for k < count, exactly as units.cpp forms it
+// (the C library's exp, the rest in double, rounded once).
+void logistic(const float* net, float* out, std::int32_t count);
+
+// The outputs of a hidden layer: 1.0 for the bias unit 0 (its net input is
+// not read), the logistic for the others.
+void hiddenOutputs(const float* net, float* out, std::int32_t units);
+
+// The outputs of a hidden layer of `units` units from its net inputs: 1.0
+// for the bias unit 0 (its net input is not read), the logistic for the
+// others. Interleaved with them, netAbove[i] for firstRow <= i < rows from
+// the rows x units block w, as netInputs computes it: the sums of the layer
+// above advance while the exps of this one are computed.
+void hiddenOutputsThenNetInputs(const float* net, float* out, std::int32_t units, const float* w,
+                                std::int32_t rows, std::int32_t firstRow, float* netAbove);
+
+// The output layer's error terms from its outputs and errors:
+// delta[k] = logisticDerivative * error[k], the derivative found from the
+// output f as (1 - f) * f and rounded to float before the product, as
+// backPropagate forms it.
+void outputErrorTerms(const float* out, const float* error, float* delta, std::int32_t count);
+
+// A hidden layer's error terms: derivative[j] = (1 - f) * f for the output
+// f of unit j (0.0 for the bias unit 0), then delta[j] = delta[j] *
+// derivative[j], where delta holds the transposed product.
+void hiddenErrorTerms(const float* out, float* derivative, float* delta, std::int32_t count);
+
 // s[j] = sum over i < rows, ascending, of w(i, j) * d[i], for every column
 // j < cols: the transposed block times d.
 void transposedProduct(const float* w, std::int32_t rows, std::int32_t cols, const float* d, float* s);

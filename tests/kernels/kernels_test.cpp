@@ -191,6 +191,8 @@ const Case kCases[] = {
     {"Net_13_9_1", {13, 9, 1}},
     {"Net_8_16_4", {8, 16, 4}},
     {"Net_6_25_3", {6, 25, 3}},
+    {"Net_6_20_30_4_WideHiddenAbove", {6, 20, 30, 4}},
+    {"Net_3_40_14_2", {3, 40, 14, 2}},
     {"Net_50_100_10", {50, 100, 10}, 0.3f, 0.2f, 0.0f, kOrdinary, Reaches::Anything, 3, 8},
     {"Net_51_101_10", {51, 101, 10}, 0.3f, 0.2f, 0.0f, kOrdinary, Reaches::Anything, 3, 8},
     {"Net_22Layers", deepSizes(), 1.5f},
