@@ -116,14 +116,18 @@ Status saveStructureFile(const AppState& state) {
                                formatStructureFile(state.network, state.learnRate.load()));
 }
 
-Status loadStructureFile(AppState& state) {
+Status readStructureFile(const std::string& fileName, Network& net, float& learnRate) {
     std::string text;
-    if (Status s = readTextFile(state.structureFileName, text); !s) {
+    if (Status s = readTextFile(fileName, text); !s) {
         return s;
     }
+    return parseStructureFile(text, fileName, net, learnRate);
+}
+
+Status loadStructureFile(AppState& state) {
     Network net;
     float rate = 0.0f;
-    if (Status s = parseStructureFile(text, state.structureFileName, net, rate); !s) {
+    if (Status s = readStructureFile(state.structureFileName, net, rate); !s) {
         return s;
     }
     state.network = std::move(net);

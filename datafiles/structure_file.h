@@ -30,6 +30,11 @@ std::string formatStructureFile(const Network& net, float learnRate);
 Status parseStructureFile(std::string_view text, const std::string& fileName, Network& net,
                           float& learnRate);
 
+// Reads the structure file `fileName` into `net` and `learnRate` (changed
+// only on success). Fails with CannotOpen and the failures of
+// parseStructureFile.
+Status readStructureFile(const std::string& fileName, Network& net, float& learnRate);
+
 // Writes the state's network and learnRate to structureFileName (replacing
 // the file safely). Fails with NotReady when no network exists, CannotWrite.
 Status saveStructureFile(const AppState& state);

@@ -1,6 +1,5 @@
 #include "training/chains.h"
 
-#include "datafiles/file_io.h"
 #include "datafiles/structure_file.h"
 #include "datafiles/training_set.h"
 #include "engine/create_network.h"
@@ -33,13 +32,9 @@ Status prepareNewNetwork(AppState& state) {
 }
 
 Status prepareOpenedNetwork(AppState& state, const NetworkCheck& check) {
-    std::string text;
-    if (Status s = readTextFile(state.structureFileName, text); !s) {
-        return s;
-    }
     Network net;
-    float fileRate = 0.0f;
-    if (Status s = parseStructureFile(text, state.structureFileName, net, fileRate); !s) {
+    float fileRate = 0.0f;  // the entered learning rate replaces it
+    if (Status s = readStructureFile(state.structureFileName, net, fileRate); !s) {
         return s;
     }
     if (check) {
