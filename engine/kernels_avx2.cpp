@@ -58,10 +58,8 @@ inline __m128 step(__m128 sum, __m128 w, __m256d x) {
 inline __m128 loadFirst(const float* p, int m) {
     switch (m) {
         case 1: return _mm_load_ss(p);
-        case 2: return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
-        case 3:
-            return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))),
-                                 _mm_load_ss(p + 2));
+        case 2: return _mm_castsi128_ps(_mm_loadu_si64(p));
+        case 3: return _mm_movelh_ps(_mm_castsi128_ps(_mm_loadu_si64(p)), _mm_load_ss(p + 2));
         default: return _mm_loadu_ps(p);
     }
 }
@@ -69,9 +67,9 @@ inline __m128 loadFirst(const float* p, int m) {
 inline void storeFirst(float* p, __m128 v, int m) {
     switch (m) {
         case 1: _mm_store_ss(p, v); break;
-        case 2: _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v)); break;
+        case 2: _mm_storeu_si64(p, _mm_castps_si128(v)); break;
         case 3:
-            _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v));
+            _mm_storeu_si64(p, _mm_castps_si128(v));
             _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
             break;
         default: _mm_storeu_ps(p, v); break;
