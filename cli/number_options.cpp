@@ -66,12 +66,14 @@ std::vector<std::int16_t> parseInt16List(const std::string& text, const std::str
 CLI::Option* addInt16Option(CLI::App& app, const std::string& name, std::int16_t& target,
                             const std::string& help) {
     return app.add_option_function<std::string>(
-        name, [&target, name](const std::string& v) { target = parseInt16(v, name); }, help);
+               name, [&target, name](const std::string& v) { target = parseInt16(v, name); }, help)
+        ->type_name("INT");
 }
 
 CLI::Option* addRealOption(CLI::App& app, const std::string& name, float& target, const std::string& help) {
     return app.add_option_function<std::string>(
-        name, [&target, name](const std::string& v) { target = parseReal(v, name); }, help);
+               name, [&target, name](const std::string& v) { target = parseReal(v, name); }, help)
+        ->type_name("REAL");
 }
 
 }  // namespace quarvel::cli
