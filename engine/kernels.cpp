@@ -21,8 +21,6 @@ std::atomic<Kernels>& choice() {
 
 #if QUARVEL_AVX2_KERNELS
 
-constexpr std::int32_t kInterleavedRows = 12;
-
 std::int16_t learnPatternAvx2(AppState& state) {
     Network& net = state.network;
     const std::int32_t L = net.layerCount;
@@ -42,7 +40,7 @@ std::int16_t learnPatternAvx2(AppState& state) {
         float* above = net.netInputs[l + 1].block.data();
         // A layer above with few rows cannot keep the vector units busy with
         // its own sums: those advance while this layer's exps are computed.
-        if (w.rows - firstRowOf(l) <= kInterleavedRows) {
+        if (w.rows - firstRowOf(l) <= avx2::kInterleavedRows) {
             avx2::hiddenOutputsThenNetInputs(netInput, out, w.cols, w.block.data(), w.rows, firstRowOf(l), above);
         } else {
             avx2::hiddenOutputs(netInput, out, w.cols);

@@ -25,6 +25,10 @@ using std::size_t;
 // Row groups of one net-input sweep: as many sums as the 16 vector registers
 // hold beside the temporaries of a step.
 constexpr int kMaxRowGroups = 12;
+// Up to this many rows, a block's sums are kept two per 128-bit register:
+// their steps then follow each other about a third sooner, and the block is
+// too small to keep the vector units busy anyway.
+constexpr size_t kMaxPairRows = 12;
 // Column groups of one sweep of the transposed product.
 constexpr int kMaxColumnGroups = 8;
 // Values widened to double once per call, this many at a time (on the stack).
@@ -45,12 +49,42 @@ inline __m256d addLeft(__m256d left, __m256d right) {
     return r;
 }
 
+inline __m128d mulLeft(__m128d left, __m128d right) {
+    __m128d r;
+    asm("vmulpd %2, %1, %0" : "=x"(r) : "x"(left), "xm"(right));
+    return r;
+}
+
+inline __m128d addLeft(__m128d left, __m128d right) {
+    __m128d r;
+    asm("vaddpd %2, %1, %0" : "=x"(r) : "x"(left), "x"(right));
+    return r;
+}
+
+inline double mulLeft(double left, double right) {
+    double r;
+    asm("vmulsd %2, %1, %0" : "=x"(r) : "x"(left), "x"(right));
+    return r;
+}
+
+inline double addLeft(double left, double right) {
+    double r;
+    asm("vaddsd %2, %1, %0" : "=x"(r) : "x"(left), "x"(right));
+    return r;
+}
+
 inline __m256d widen(__m128 v) { return _mm256_cvtps_pd(v); }
 
 // One step of four running sums held as floats: float(double(w) * x + sum),
 // with x already widened.
 inline __m128 step(__m128 sum, __m128 w, __m256d x) {
     return _mm256_cvtpd_ps(addLeft(mulLeft(widen(w), x), widen(sum)));
+}
+
+// The same for two sums in the low half of a 128-bit register, whose steps
+// wait less for each other than those of four sums in 256 bits.
+inline __m128 step(__m128 sum, __m128 w, __m128d x) {
+    return _mm_cvtpd_ps(addLeft(mulLeft(_mm_cvtps_pd(w), x), _mm_cvtps_pd(sum)));
 }
 
 // The first m of four floats (m from 1 to 4); the other lanes are 0. Reads
@@ -89,7 +123,10 @@ void widenInto(const float* x, size_t count, double* wide) {
 // with too few chains to hide each other's latency.
 template <typename Sweep>
 void inSweeps(size_t groups, size_t most, Sweep sweep) {
-    if (groups == 0) {
+    if (groups <= most) {
+        if (groups != 0) {
+            sweep(size_t(0), groups);
+        }
         return;
     }
     const size_t sweeps = (groups + most - 1) / most;
@@ -166,14 +203,85 @@ void netInputSweep(const Rows& rows, size_t first, size_t k0, size_t n, const do
             QUARVEL_UNROLL for (int g = 0; g < G; ++g) { sum[g] = step(sum[g], column[c][g], x); }
         }
     }
-    for (; k < n; ++k) {
-        const __m256d x = _mm256_broadcast_sd(xd + k);
+    if (const size_t t = n - k; t != 0 && n >= 4) {
+        // The last t columns from a tile that overlaps the one before.
+        const size_t at = n - 4;
+        __m128 column[4][G];
         QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
-            sum[g] = step(sum[g], _mm_setr_ps(r[g][0][k], r[g][1][k], r[g][2][k], r[g][3][k]), x);
+            __m128 c0 = _mm_loadu_ps(r[g][0] + at);
+            __m128 c1 = _mm_loadu_ps(r[g][1] + at);
+            __m128 c2 = _mm_loadu_ps(r[g][2] + at);
+            __m128 c3 = _mm_loadu_ps(r[g][3] + at);
+            _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+            column[0][g] = c0;
+            column[1][g] = c1;
+            column[2][g] = c2;
+            column[3][g] = c3;
+        }
+        for (size_t c = 4 - t; c < 4; ++c) {
+            const __m256d x = _mm256_broadcast_sd(xd + at + c);
+            QUARVEL_UNROLL for (int g = 0; g < G; ++g) { sum[g] = step(sum[g], column[c][g], x); }
+        }
+    } else {
+        for (; k < n; ++k) {
+            const __m256d x = _mm256_broadcast_sd(xd + k);
+            QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
+                sum[g] = step(sum[g], _mm_setr_ps(r[g][0][k], r[g][1][k], r[g][2][k], r[g][3][k]), x);
+            }
         }
     }
     QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
         storeFirst(net + 4 * (first + size_t(g)), sum[g], rows.lanes(first + size_t(g)));
+    }
+}
+
+// A block of few rows, two per group: G groups over the columns [k0, k0 +
+// n), as netInputSweep but each sum's steps follow each other sooner.
+template <int G>
+void netInputPairs(const float* base, size_t cols, size_t count, size_t k0, size_t n, const double* xd,
+                   float* net) {
+    const float* r[G][2];
+    __m128 sum[G];
+    QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
+        const size_t i = 2 * size_t(g);
+        r[g][0] = base + i * cols + k0;
+        r[g][1] = base + (i + 1 < count ? i + 1 : i) * cols + k0;
+        sum[g] = k0 == 0 ? _mm_setzero_ps() : loadFirst(net + i, i + 1 < count ? 2 : 1);
+    }
+    const auto fourColumns = [&](size_t at, size_t from) {
+        __m128 column[4][G];
+        QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
+            const __m128 a = _mm_loadu_ps(r[g][0] + at);
+            const __m128 b = _mm_loadu_ps(r[g][1] + at);
+            const __m128 low = _mm_unpacklo_ps(a, b);
+            const __m128 high = _mm_unpackhi_ps(a, b);
+            column[0][g] = low;
+            column[1][g] = _mm_movehl_ps(low, low);
+            column[2][g] = high;
+            column[3][g] = _mm_movehl_ps(high, high);
+        }
+        for (size_t c = from; c < 4; ++c) {
+            const __m128d x = _mm_loaddup_pd(xd + at + c);
+            QUARVEL_UNROLL for (int g = 0; g < G; ++g) { sum[g] = step(sum[g], column[c][g], x); }
+        }
+    };
+    size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        fourColumns(k, 0);
+    }
+    if (const size_t t = n - k; t != 0 && n >= 4) {
+        fourColumns(n - 4, 4 - t);
+    } else {
+        for (; k < n; ++k) {
+            const __m128d x = _mm_loaddup_pd(xd + k);
+            QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
+                sum[g] = step(sum[g], _mm_setr_ps(r[g][0][k], r[g][1][k], 0.0f, 0.0f), x);
+            }
+        }
+    }
+    QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
+        const size_t i = 2 * size_t(g);
+        storeFirst(net + i, sum[g], i + 1 < count ? 2 : 1);
     }
 }
 
@@ -197,6 +305,12 @@ inline __m128 outputsOfBlock(const float* net, float* out, size_t k, size_t n, b
                                     negativeExp(net, k + 3, n));
     storeFirst(out + k, y, n - k < 4 ? int(n - k) : 4);
     return y;
+}
+
+// The output of unit k of a hidden layer: 1.0 for the bias unit 0, else
+// the logistic as units.cpp forms it.
+inline float hiddenOutput(const float* net, size_t k) {
+    return k == 0 ? 1.0f : static_cast<float>(1.0 / (1.0 + std::exp(-double(net[k]))));
 }
 
 // --- transposed product: four columns per register, rows read in order ---
@@ -248,6 +362,11 @@ void netInputs(const float* w, std::int32_t rows, std::int32_t cols, std::int32_
     for (size_t k0 = 0; k0 < size_t(cols); k0 += kWide) {
         const size_t n = size_t(cols) - k0 < kWide ? size_t(cols) - k0 : kWide;
         widenInto(x + k0, n, xd);
+        if (block.count <= kMaxPairRows) {
+            auto pairs = [&]<int G>() { netInputPairs<G>(block.base, block.cols, block.count, k0, n, xd, target); };
+            withGroups<int(kMaxPairRows / 2)>((block.count + 1) / 2, pairs);
+            continue;
+        }
         inSweeps(block.groups(), kMaxRowGroups, [&](size_t first, size_t groups) {
             auto sweep = [&]<int G>() { netInputSweep<G>(block, first, k0, n, xd, target); };
             withGroups<kMaxRowGroups>(groups, sweep);
@@ -273,49 +392,48 @@ void hiddenOutputsThenNetInputs(const float* net, float* out, std::int32_t units
     const size_t first = size_t(rows > firstRow ? firstRow : rows);
     const Rows block{w + first * n, n, size_t(rows) - first};
     float* target = netAbove + first;
-    const size_t groups = block.groups();
-    // Software pipelined: the outputs of the next four units are computed
-    // before the sums take their four steps with the outputs of these, so
-    // that the sums' long chain runs while the next exps are computed.
-    alignas(32) double x[2][4];
-    _mm256_store_pd(x[0], widen(outputsOfBlock(net, out, 0, n, true)));
-    for (size_t k = 0, b = 0; k < n; k += 4, b ^= 1) {
-        if (k + 4 < n) {
-            _mm256_store_pd(x[b ^ 1], widen(outputsOfBlock(net, out, k + 4, n, true)));
-        }
-        const int m = n - k < 4 ? int(n - k) : 4;
-        const __m256d x0 = _mm256_broadcast_sd(&x[b][0]);
-        const __m256d x1 = _mm256_broadcast_sd(&x[b][1]);
-        const __m256d x2 = _mm256_broadcast_sd(&x[b][2]);
-        const __m256d x3 = _mm256_broadcast_sd(&x[b][3]);
-        for (size_t g = 0; g < groups; ++g) {
-            const float* r0 = block.row(g, 0) + k;
-            const float* r1 = block.row(g, 1) + k;
-            const float* r2 = block.row(g, 2) + k;
-            const float* r3 = block.row(g, 3) + k;
-            float* to = target + 4 * g;
-            const int lanes = block.lanes(g);
-            // The sums wait in netAbove between blocks, as floats: what a
-            // running sum holds between steps anyway.
-            __m128 sum = k == 0 ? _mm_setzero_ps() : loadFirst(to, lanes);
-            if (m == 4) {
-                __m128 c0 = _mm_loadu_ps(r0);
-                __m128 c1 = _mm_loadu_ps(r1);
-                __m128 c2 = _mm_loadu_ps(r2);
-                __m128 c3 = _mm_loadu_ps(r3);
-                _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
-                sum = step(sum, c0, x0);
-                sum = step(sum, c1, x1);
-                sum = step(sum, c2, x2);
-                sum = step(sum, c3, x3);
-            } else {
-                const __m256d xs[3] = {x0, x1, x2};
-                for (int c = 0; c < m; ++c) {
-                    sum = step(sum, _mm_setr_ps(r0[c], r1[c], r2[c], r3[c]), xs[c]);
-                }
+    // Unit by unit: its exp, its output, and at once the next step of every
+    // sum above, so that the sums' chain runs while the next exps are
+    // computed.
+    if (block.count <= 3) {
+        // Up to three sums: one scalar chain each, which is shorter than a
+        // vector one.
+        float sum[3] = {0.0f, 0.0f, 0.0f};
+        const float* r[3] = {block.base, block.base + (block.count > 1 ? n : 0),
+                             block.base + (block.count > 2 ? 2 * n : 0)};
+        for (size_t k = 0; k < n; ++k) {
+            const double o = double(hiddenOutput(net, k));
+            out[k] = float(o);
+            for (size_t i = 0; i < block.count; ++i) {
+                sum[i] = float(addLeft(mulLeft(double(r[i][k]), o), double(sum[i])));
             }
-            storeFirst(to, sum, lanes);
         }
+        for (size_t i = 0; i < block.count; ++i) {
+            target[i] = sum[i];
+        }
+        return;
+    }
+    constexpr size_t kMost = size_t(kInterleavedRows) / 4;
+    static_assert(kMost * 4 == size_t(kInterleavedRows));
+    const size_t groups = block.groups() < kMost ? block.groups() : kMost;
+    __m128 sum[kMost];
+    const float* r[kMost][4];
+    for (size_t g = 0; g < groups; ++g) {
+        sum[g] = _mm_setzero_ps();
+        for (int c = 0; c < 4; ++c) {
+            r[g][c] = block.row(g, c);
+        }
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const float o = hiddenOutput(net, k);
+        out[k] = o;
+        const __m256d x = _mm256_set1_pd(double(o));
+        for (size_t g = 0; g < groups; ++g) {
+            sum[g] = step(sum[g], _mm_setr_ps(r[g][0][k], r[g][1][k], r[g][2][k], r[g][3][k]), x);
+        }
+    }
+    for (size_t g = 0; g < groups; ++g) {
+        storeFirst(target + 4 * g, sum[g], block.lanes(g));
     }
 }
 

@@ -31,11 +31,11 @@ void logistic(const float* net, float* out, std::int32_t count);
 // not read), the logistic for the others.
 void hiddenOutputs(const float* net, float* out, std::int32_t units);
 
-// The outputs of a hidden layer of `units` units from its net inputs: 1.0
-// for the bias unit 0 (its net input is not read), the logistic for the
-// others. Interleaved with them, netAbove[i] for firstRow <= i < rows from
-// the rows x units block w, as netInputs computes it: the sums of the layer
-// above advance while the exps of this one are computed.
+// hiddenOutputs, and interleaved with it netInputs for the layer above
+// (netAbove[i] for firstRow <= i < rows from the rows x units block w), for
+// a layer above of at most kInterleavedRows rows from firstRow: its sums
+// advance while the exps of this layer are computed.
+constexpr std::int32_t kInterleavedRows = 12;
 void hiddenOutputsThenNetInputs(const float* net, float* out, std::int32_t units, const float* w,
                                 std::int32_t rows, std::int32_t firstRow, float* netAbove);
 
