@@ -21,7 +21,7 @@ std::atomic<Kernels>& choice() {
 
 #if QUARVEL_AVX2_KERNELS
 
-std::int16_t learnPatternAvx2(AppState& state) {
+std::int16_t learnPatternAvx2(AppState& state, TrainingPlan& plan) {
     Network& net = state.network;
     const std::int32_t L = net.layerCount;
 
@@ -30,8 +30,13 @@ std::int16_t learnPatternAvx2(AppState& state) {
     const auto firstRowOf = [&](std::int32_t l) { return l + 1 < L - 1 ? 1 : 0; };
     {
         const Matrix& w = net.weights[0];
-        avx2::netInputs(w.block.data(), w.rows, w.cols, firstRowOf(0), net.outputs[0].block.data(),
-                        net.netInputs[1].block.data());
+        if (!plan.panel.empty()) {
+            avx2::panelNetInputs(plan.panel.data(), w.rows - plan.firstPanelRow, w.cols,
+                                 net.outputs[0].block.data(), net.netInputs[1].block.data() + plan.firstPanelRow);
+        } else {
+            avx2::netInputs(w.block.data(), w.rows, w.cols, firstRowOf(0), net.outputs[0].block.data(),
+                            net.netInputs[1].block.data());
+        }
     }
     for (std::int32_t l = 1; l + 1 < L; ++l) {
         const Matrix& w = net.weights[l];
@@ -69,8 +74,17 @@ std::int16_t learnPatternAvx2(AppState& state) {
     const float rate = state.learnRate.load(std::memory_order_relaxed);
     for (std::int32_t l = 0; l + 1 < L; ++l) {
         Matrix& w = net.weights[l];
-        avx2::updateWeights(w.block.data(), w.rows, w.cols, rate, net.deltas[l + 1].block.data(),
-                            net.outputs[l].block.data());
+        const float* delta = net.deltas[l + 1].block.data();
+        const float* below = net.outputs[l].block.data();
+        if (l == 0 && !plan.panel.empty()) {
+            // The rows before the panel (the hidden bias unit's) stay in the
+            // matrix.
+            const std::int32_t first = plan.firstPanelRow;
+            avx2::updateWeights(w.block.data(), first, w.cols, rate, delta, below);
+            avx2::panelUpdate(plan.panel.data(), w.rows - first, w.cols, rate, delta + first, below);
+        } else {
+            avx2::updateWeights(w.block.data(), w.rows, w.cols, rate, delta, below);
+        }
     }
     return within;
 }
@@ -103,6 +117,25 @@ bool setKernelChoice(Kernels kernels) {
 
 TrainingPlan planTraining(const Network& net) {
     TrainingPlan plan;
+    // Filled in below once the units are known to be standard.
+    const auto panelFor = [&] {
+#if QUARVEL_AVX2_KERNELS
+        if (plan.kernels != Kernels::Avx2 || !plan.standardUnits) {
+            return;
+        }
+        const Matrix& w = net.weights[0];
+        const std::int32_t first = net.layerCount > 2 ? 1 : 0;
+        const std::int32_t count = w.rows - first;
+        // Small blocks take the two-row kernels, which have no panel form.
+        if (count <= avx2::kMaxPairRows) {
+            return;
+        }
+        if (plan.panel.allocate(avx2::panelFloats(count, w.cols))) {
+            avx2::toPanel(w.row(first), count, w.cols, plan.panel.data());
+            plan.firstPanelRow = first;
+        }
+#endif
+    };
     plan.kernels = kernelChoice();
     plan.standardUnits = net.exists();
     const std::int32_t L = net.layerCount;
@@ -116,13 +149,26 @@ TrainingPlan planTraining(const Network& net) {
             }
         }
     }
+    panelFor();
     return plan;
 }
 
-std::int16_t learnPattern(AppState& state, const TrainingPlan& plan) {
+void endTraining(Network& net, const TrainingPlan& plan) {
+#if QUARVEL_AVX2_KERNELS
+    if (!plan.panel.empty()) {
+        Matrix& w = net.weights[0];
+        avx2::fromPanel(plan.panel.data(), w.rows - plan.firstPanelRow, w.cols, w.row(plan.firstPanelRow));
+    }
+#else
+    (void)net;
+    (void)plan;
+#endif
+}
+
+std::int16_t learnPattern(AppState& state, TrainingPlan& plan) {
 #if QUARVEL_AVX2_KERNELS
     if (plan.kernels == Kernels::Avx2 && plan.standardUnits) {
-        return learnPatternAvx2(state);
+        return learnPatternAvx2(state, plan);
     }
 #else
     (void)plan;

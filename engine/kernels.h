@@ -33,24 +33,37 @@ Kernels kernelChoice();
 bool setKernelChoice(Kernels kernels);
 
 // What one training run needs to know about its network, found once before
-// the first pattern.
+// the first pattern. A plan belongs to one run on one network.
 struct TrainingPlan {
     Kernels kernels = Kernels::Scalar;
     // The unit tables are the ones fillUnitFunctions makes (bias units at 0
     // of hidden layers, logistic everywhere else): the fused pattern step may
     // then use outputs for the derivatives and skip the bias units' net inputs.
     bool standardUnits = false;
+    // For a large first weight matrix, the fused AVX2 step keeps its rows
+    // from firstPanelRow on as a panel (engine/kernels_avx2.h) for the run:
+    // the net inputs then read four rows' weights of a column in one load.
+    // Until endTraining, those rows of weights[0] are older than the panel.
+    FloatBlock panel;
+    std::int32_t firstPanelRow = 0;
 };
 
+// Fails only as far as a panel cannot be allocated: the plan then has none,
+// and training runs without it.
 TrainingPlan planTraining(const Network& net);
 
 // One pattern as the training loop presents it, after feedNextPattern:
 // forwardPass, computeOutputError and, when that returns 0, backPropagate and
 // updateWeights; returns what computeOutputError returned. Weights, outputs,
-// error terms, errors and maxError come out exactly as from those four calls.
-// The one difference: the fused AVX2 step does not compute the net inputs of
+// error terms, errors and maxError come out exactly as from those four calls
+// (the weights of a panel once endTraining has written them back). The one
+// other difference: the fused AVX2 step does not compute the net inputs of
 // hidden bias units (their output is 1.0 whatever they are), so after a
 // pattern within tolerance those entries of netInputs hold older values.
-std::int16_t learnPattern(AppState& state, const TrainingPlan& plan);
+std::int16_t learnPattern(AppState& state, TrainingPlan& plan);
+
+// Writes the plan's panel, if any, back into weights[0]. Call it when the
+// run ends, whatever ends it, before anything else reads the weights.
+void endTraining(Network& net, const TrainingPlan& plan);
 
 }  // namespace quarvel

@@ -25,10 +25,9 @@ using std::size_t;
 // Row groups of one net-input sweep: as many sums as the 16 vector registers
 // hold beside the temporaries of a step.
 constexpr int kMaxRowGroups = 12;
-// Up to this many rows, a block's sums are kept two per 128-bit register:
-// their steps then follow each other about a third sooner, and the block is
-// too small to keep the vector units busy anyway.
-constexpr size_t kMaxPairRows = 12;
+// kMaxPairRows (in the header): up to this many rows, a block's sums are
+// kept two per 128-bit register: their steps then follow each other about a
+// third sooner, and the block is too small to keep the vector units busy.
 // Column groups of one sweep of the transposed product.
 constexpr int kMaxColumnGroups = 8;
 // Values widened to double once per call, this many at a time (on the stack).
@@ -285,6 +284,26 @@ void netInputPairs(const float* base, size_t cols, size_t count, size_t k0, size
     }
 }
 
+// --- the first layer in panels: four rows interleaved, no tiles to turn ---
+
+// G panel groups from `first`: as netInputSweep, the columns read straight
+// from the panel.
+template <int G>
+void panelSweep(const float* panel, size_t cols, size_t first, size_t k0, size_t n, const double* xd,
+                float* sums) {
+    const float* p[G];
+    __m128 sum[G];
+    QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
+        p[g] = panel + ((first + size_t(g)) * cols + k0) * 4;
+        sum[g] = k0 == 0 ? _mm_setzero_ps() : _mm_load_ps(sums + 4 * (first + size_t(g)));
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const __m256d x = _mm256_broadcast_sd(xd + k);
+        QUARVEL_UNROLL for (int g = 0; g < G; ++g) { sum[g] = step(sum[g], _mm_load_ps(p[g] + 4 * k), x); }
+    }
+    QUARVEL_UNROLL for (int g = 0; g < G; ++g) { _mm_store_ps(sums + 4 * (first + size_t(g)), sum[g]); }
+}
+
 // --- the logistic: the C library's exp per unit, the rest four at a time ---
 
 // float(1 / (1 + e)) for four e: the logistic as units.cpp forms it.
@@ -311,6 +330,51 @@ inline __m128 outputsOfBlock(const float* net, float* out, size_t k, size_t n, b
 // the logistic as units.cpp forms it.
 inline float hiddenOutput(const float* net, size_t k) {
     return k == 0 ? 1.0f : static_cast<float>(1.0 / (1.0 + std::exp(-double(net[k]))));
+}
+
+// hiddenOutputsThenNetInputs for G groups of four rows above: the weights
+// of four units at a time turned into columns first, then unit by unit its
+// output and one step of every sum.
+template <int G>
+void outputsThenSums(const float* net, float* out, size_t n, const Rows& block, float* target) {
+    __m128 sum[G];
+    const float* r[G][4];
+    QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
+        sum[g] = _mm_setzero_ps();
+        for (int c = 0; c < 4; ++c) {
+            r[g][c] = block.row(size_t(g), c);
+        }
+    }
+    size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        __m128 column[4][G];
+        QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
+            __m128 c0 = _mm_loadu_ps(r[g][0] + k);
+            __m128 c1 = _mm_loadu_ps(r[g][1] + k);
+            __m128 c2 = _mm_loadu_ps(r[g][2] + k);
+            __m128 c3 = _mm_loadu_ps(r[g][3] + k);
+            _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+            column[0][g] = c0;
+            column[1][g] = c1;
+            column[2][g] = c2;
+            column[3][g] = c3;
+        }
+        QUARVEL_UNROLL for (int c = 0; c < 4; ++c) {
+            const float o = hiddenOutput(net, k + size_t(c));
+            out[k + size_t(c)] = o;
+            const __m256d x = _mm256_set1_pd(double(o));
+            QUARVEL_UNROLL for (int g = 0; g < G; ++g) { sum[g] = step(sum[g], column[c][g], x); }
+        }
+    }
+    for (; k < n; ++k) {
+        const float o = hiddenOutput(net, k);
+        out[k] = o;
+        const __m256d x = _mm256_set1_pd(double(o));
+        QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
+            sum[g] = step(sum[g], _mm_setr_ps(r[g][0][k], r[g][1][k], r[g][2][k], r[g][3][k]), x);
+        }
+    }
+    QUARVEL_UNROLL for (int g = 0; g < G; ++g) { storeFirst(target + 4 * g, sum[g], block.lanes(size_t(g))); }
 }
 
 // --- transposed product: four columns per register, rows read in order ---
@@ -362,7 +426,7 @@ void netInputs(const float* w, std::int32_t rows, std::int32_t cols, std::int32_
     for (size_t k0 = 0; k0 < size_t(cols); k0 += kWide) {
         const size_t n = size_t(cols) - k0 < kWide ? size_t(cols) - k0 : kWide;
         widenInto(x + k0, n, xd);
-        if (block.count <= kMaxPairRows) {
+        if (block.count <= size_t(kMaxPairRows)) {
             auto pairs = [&]<int G>() { netInputPairs<G>(block.base, block.cols, block.count, k0, n, xd, target); };
             withGroups<int(kMaxPairRows / 2)>((block.count + 1) / 2, pairs);
             continue;
@@ -413,28 +477,10 @@ void hiddenOutputsThenNetInputs(const float* net, float* out, std::int32_t units
         }
         return;
     }
-    constexpr size_t kMost = size_t(kInterleavedRows) / 4;
-    static_assert(kMost * 4 == size_t(kInterleavedRows));
-    const size_t groups = block.groups() < kMost ? block.groups() : kMost;
-    __m128 sum[kMost];
-    const float* r[kMost][4];
-    for (size_t g = 0; g < groups; ++g) {
-        sum[g] = _mm_setzero_ps();
-        for (int c = 0; c < 4; ++c) {
-            r[g][c] = block.row(g, c);
-        }
-    }
-    for (size_t k = 0; k < n; ++k) {
-        const float o = hiddenOutput(net, k);
-        out[k] = o;
-        const __m256d x = _mm256_set1_pd(double(o));
-        for (size_t g = 0; g < groups; ++g) {
-            sum[g] = step(sum[g], _mm_setr_ps(r[g][0][k], r[g][1][k], r[g][2][k], r[g][3][k]), x);
-        }
-    }
-    for (size_t g = 0; g < groups; ++g) {
-        storeFirst(target + 4 * g, sum[g], block.lanes(g));
-    }
+    constexpr int kMost = kInterleavedRows / 4;
+    static_assert(kMost * 4 == kInterleavedRows);
+    auto interleaved = [&]<int G>() { outputsThenSums<G>(net, out, n, block, target); };
+    withGroups<kMost>(block.groups() < size_t(kMost) ? block.groups() : size_t(kMost), interleaved);
 }
 
 void outputErrorTerms(const float* out, const float* error, float* delta, std::int32_t count) {
@@ -501,6 +547,75 @@ void updateWeights(float* w, std::int32_t rows, std::int32_t cols, float rate, c
             // twice on a weight.
             if (const int m = int(n - whole); m != 0) {
                 storeFirst(r + whole, updated(loadFirst(r + whole, m), s, tailOut), m);
+            }
+        }
+    }
+}
+
+std::size_t panelFloats(std::int32_t count, std::int32_t cols) {
+    return (size_t(count) + 3) / 4 * 4 * size_t(cols);
+}
+
+void toPanel(const float* w, std::int32_t count, std::int32_t cols, float* panel) {
+    const size_t c = size_t(cols);
+    for (size_t g = 0; g < (size_t(count) + 3) / 4; ++g) {
+        for (size_t j = 0; j < c; ++j) {
+            for (size_t r = 0; r < 4; ++r) {
+                const size_t i = 4 * g + r;
+                panel[(g * c + j) * 4 + r] = i < size_t(count) ? w[i * c + j] : 0.0f;
+            }
+        }
+    }
+}
+
+void fromPanel(const float* panel, std::int32_t count, std::int32_t cols, float* w) {
+    const size_t c = size_t(cols);
+    for (size_t i = 0; i < size_t(count); ++i) {
+        for (size_t j = 0; j < c; ++j) {
+            w[i * c + j] = panel[((i / 4) * c + j) * 4 + i % 4];
+        }
+    }
+}
+
+void panelNetInputs(const float* panel, std::int32_t count, std::int32_t cols, const float* x, float* net) {
+    const size_t c = size_t(cols);
+    const size_t groups = (size_t(count) + 3) / 4;
+    alignas(32) double xd[kWide];
+    // The sums of whole groups, also of the lanes past count, wait here
+    // between column chunks; count of them go to net.
+    alignas(16) float sums[4 * kMaxRowGroups];
+    inSweeps(groups, kMaxRowGroups, [&](size_t first, size_t sweepGroups) {
+        for (size_t k0 = 0; k0 < c; k0 += kWide) {
+            const size_t n = c - k0 < kWide ? c - k0 : kWide;
+            widenInto(x + k0, n, xd);
+            const float* groupPanel = panel + first * c * 4;
+            auto sweep = [&]<int G>() { panelSweep<G>(groupPanel, c, 0, k0, n, xd, sums); };
+            withGroups<kMaxRowGroups>(sweepGroups, sweep);
+        }
+        for (size_t g = 0; g < sweepGroups; ++g) {
+            const size_t i = 4 * (first + g);
+            const int lanes = size_t(count) - i < 4 ? int(size_t(count) - i) : 4;
+            storeFirst(net + i, _mm_load_ps(sums + 4 * g), lanes);
+        }
+    });
+}
+
+void panelUpdate(float* panel, std::int32_t count, std::int32_t cols, float rate, const float* delta,
+                 const float* out) {
+    const size_t c = size_t(cols);
+    const double widened = rate;
+    alignas(32) double od[kWide];
+    for (size_t j0 = 0; j0 < c; j0 += kWide) {
+        const size_t n = c - j0 < kWide ? c - j0 : kWide;
+        widenInto(out + j0, n, od);
+        for (size_t g = 0; g < (size_t(count) + 3) / 4; ++g) {
+            const size_t i = 4 * g;
+            const int lanes = size_t(count) - i < 4 ? int(size_t(count) - i) : 4;
+            // learnRate times each row's error term first, kept in double.
+            const __m256d s = mulLeft(_mm256_set1_pd(widened), widen(loadFirst(delta + i, lanes)));
+            float* p = panel + (g * c + j0) * 4;
+            for (size_t j = 0; j < n; ++j) {
+                _mm_store_ps(p + 4 * j, updated(_mm_load_ps(p + 4 * j), s, _mm256_broadcast_sd(od + j)));
             }
         }
     }

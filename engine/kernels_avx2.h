@@ -13,6 +13,7 @@
 // the rest of the program.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quarvel::avx2 {
@@ -58,5 +59,23 @@ void transposedProduct(const float* w, std::int32_t rows, std::int32_t cols, con
 // double and rounded to float once.
 void updateWeights(float* w, std::int32_t rows, std::int32_t cols, float rate, const float* delta,
                    const float* out);
+
+// Up to this many rows a block's net inputs are computed two rows per
+// 128-bit register, from the rows as they are.
+constexpr std::int32_t kMaxPairRows = 12;
+
+// A block of `count` rows kept as a panel: groups of four rows, each column
+// of a group four floats in a row (panel[(g * cols + j) * 4 + r] is row
+// 4 g + r, column j), the lanes past count 0. Read this way the net inputs
+// need no tiles turned into columns. panelFloats is the panel's size.
+std::size_t panelFloats(std::int32_t count, std::int32_t cols);
+void toPanel(const float* w, std::int32_t count, std::int32_t cols, float* panel);
+void fromPanel(const float* panel, std::int32_t count, std::int32_t cols, float* w);
+
+// netInputs and updateWeights on a panel of `count` rows: net and delta
+// hold the entries of those rows.
+void panelNetInputs(const float* panel, std::int32_t count, std::int32_t cols, const float* x, float* net);
+void panelUpdate(float* panel, std::int32_t count, std::int32_t cols, float rate, const float* delta,
+                 const float* out);
 
 }  // namespace quarvel::avx2

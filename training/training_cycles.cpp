@@ -71,7 +71,7 @@ Status runTrainingCycles(AppState& state, const TrainingHooks& hooks, TrainingEn
     }
     std::int32_t sinceSample = 0;
     TrainingEnd how = TrainingEnd::CycleLimit;
-    const TrainingPlan plan = planTraining(state.network);
+    TrainingPlan plan = planTraining(state.network);
 
     while (phase != Phase::Finished) {
         if (hooks.stop.stop_requested()) {
@@ -109,6 +109,7 @@ Status runTrainingCycles(AppState& state, const TrainingHooks& hooks, TrainingEn
             phase = Phase::Finished;
         }
     }
+    endTraining(state.network, plan);
     if (end != nullptr) {
         *end = how;
     }

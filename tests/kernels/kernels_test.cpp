@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <sstream>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -196,13 +197,17 @@ const Case kCases[] = {
     {"Net_50_100_10", {50, 100, 10}, 0.3f, 0.2f, 0.0f, kOrdinary, Reaches::Anything, 3, 8},
     {"Net_51_101_10", {51, 101, 10}, 0.3f, 0.2f, 0.0f, kOrdinary, Reaches::Anything, 3, 8},
     {"Net_22Layers", deepSizes(), 1.5f},
+    {"Net_10_20_NoHidden", {10, 20}},
     {"SaturatingNetInputs", {9, 14, 5}, 60.0f, 0.5f, 0.0f, kOrdinary, Reaches::SaturatedUnits},
+    {"SaturatingWide", {9, 40, 5}, 60.0f, 0.5f, 0.0f, kOrdinary, Reaches::SaturatedUnits},
     {"SaturatingDeep", {5, 7, 6, 3}, 200.0f, 2.0f, 0.0f, kOrdinary, Reaches::SaturatedUnits},
     {"OverflowingNetInputs", {6, 9, 3}, 3.0e38f, 0.5f, 0.0f, kOrdinary, Reaches::NonFiniteNetInputs},
     {"NonFiniteInputs", {6, 10, 3}, 1.0f, 0.5f, 0.0f, Inputs::NonFinite, Reaches::NaNWeights, 3},
     {"NonFiniteInputsDeep", {7, 13, 9, 5}, 1.0f, 0.5f, 0.0f, Inputs::NonFinite, Reaches::NaNWeights, 3},
     {"NonFiniteInputsNoHidden", {5, 3}, 1.0f, 0.5f, 0.0f, Inputs::NonFinite, Reaches::NaNWeights, 3},
+    {"NonFiniteInputsWide", {6, 30, 3}, 1.0f, 0.5f, 0.0f, Inputs::NonFinite, Reaches::NaNWeights, 3},
     {"NaNTargets", {6, 9, 3}, 1.0f, 0.5f, 0.0f, Inputs::NaNTargets, Reaches::NaNWeights, 3},
+    {"NaNTargetsWide", {6, 25, 3}, 1.0f, 0.5f, 0.0f, Inputs::NaNTargets, Reaches::NaNWeights, 3},
     {"DivergingWeights", {6, 9, 7, 3}, 2.0f, 1.0e30f, 0.0f, kOrdinary, Reaches::Anything, 3},
     {"InfiniteLearnRate", {6, 9, 7, 3}, 1.0f, kInf, 0.0f, kOrdinary, Reaches::InfiniteWeights, 3},
     {"InfiniteLearnRateWide", {17, 33, 6}, 1.0f, kInf, 0.0f, kOrdinary, Reaches::InfiniteWeights, 3},
@@ -210,6 +215,7 @@ const Case kCases[] = {
     {"NegativeLearnRate", {5, 6, 2}, 1.0f, -0.75f},
     {"NegativeLearnRateDeep", {7, 13, 9, 5}, 1.0f, -3.0f},
     {"ToleranceLeavesSomePatterns", {4, 6, 2}, 1.0f, 0.5f, 0.3f, kOrdinary, Reaches::UntouchedPatterns, 6},
+    {"ToleranceLeavesSomePatternsWide", {7, 20, 3}, 1.0f, 0.5f, 0.25f, kOrdinary, Reaches::UntouchedPatterns, 6},
     {"ToleranceLeavesSomePatternsDeep", {7, 13, 9, 5}, 1.0f, 0.5f, 0.25f, kOrdinary, Reaches::UntouchedPatterns,
      6},
 };
@@ -230,7 +236,7 @@ bool any(const std::vector<Matrix>& matrices, bool (*test)(float)) {
 void expectCaseReachesItsPoint(const Case& c) {
     auto state = makeState(c);
     Network& net = state->network;
-    const TrainingPlan plan = planTraining(net);
+    TrainingPlan plan = planTraining(net);
     std::int32_t within = 0;
     std::int32_t outside = 0;
     bool saturated = false;
@@ -248,6 +254,7 @@ void expectCaseReachesItsPoint(const Case& c) {
             }
         }
     }
+    endTraining(net, plan);
     switch (c.reaches) {
         case Reaches::Anything: break;
         case Reaches::SaturatedUnits: EXPECT_TRUE(saturated); break;
@@ -353,6 +360,49 @@ TEST(KernelChoice, ScalarCanAlwaysBeChosenAndAvx2OnlyWhereSupported) {
     EXPECT_EQ(setKernelChoice(Kernels::Avx2), avx2Supported());
     EXPECT_EQ(kernelChoice(), avx2Supported() ? Kernels::Avx2 : Kernels::Scalar);
     EXPECT_TRUE(setKernelChoice(previous));
+}
+
+// The panel path must stay covered by the wide cases above.
+TEST(KernelChoice, LargeFirstLayersTrainFromAPanel) {
+    if (!avx2Supported()) {
+        GTEST_SKIP() << "this CPU has no AVX2";
+    }
+    const Kernels previous = kernelChoice();
+    ASSERT_TRUE(setKernelChoice(Kernels::Avx2));
+    for (const auto& [sizes, panel] : {std::pair{std::vector<std::int32_t>{50, 100, 10}, true},
+                                       std::pair{std::vector<std::int32_t>{10, 20}, true},
+                                       std::pair{std::vector<std::int32_t>{5, 9, 1}, false}}) {
+        Network net;
+        ASSERT_TRUE(allocateNetwork(sizes, net).ok());
+        EXPECT_EQ(!planTraining(net).panel.empty(), panel) << sizes[0] << "-" << sizes[1];
+    }
+    ASSERT_TRUE(setKernelChoice(previous));
+}
+
+// A stop request ends the run between two patterns; the weights held in a
+// panel must be back in the network then.
+TEST(KernelChoice, AStoppedRunGivesTheSameBits) {
+    if (!avx2Supported()) {
+        GTEST_SKIP() << "this CPU has no AVX2";
+    }
+    const Kernels previous = kernelChoice();
+    const Case c{"Stopped", {50, 100, 10}, 0.3f, 0.2f, 0.0f, kOrdinary, Reaches::Anything, 100, 8};
+    std::unique_ptr<AppState> states[2];
+    const Kernels kernels[2] = {Kernels::Scalar, Kernels::Avx2};
+    for (int k = 0; k < 2; ++k) {
+        states[k] = makeState(c);
+        ASSERT_TRUE(setKernelChoice(kernels[k]));
+        std::stop_source stop;
+        TrainingHooks hooks;
+        hooks.stop = stop.get_token();
+        hooks.chartSample = [&] { stop.request_stop(); };
+        TrainingEnd end{};
+        ASSERT_TRUE(runTrainingCycles(*states[k], hooks, &end).ok());
+        EXPECT_EQ(end, TrainingEnd::Stopped);
+        EXPECT_EQ(states[k]->cycleCount.load(), kCyclesPerSample);
+    }
+    expectSameNetwork(*states[0], *states[1], false);
+    ASSERT_TRUE(setKernelChoice(previous));
 }
 
 TEST(KernelChoice, StandardTablesAreRecognised) {
