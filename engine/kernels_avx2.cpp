@@ -234,18 +234,18 @@ void netInputSweep(const Rows& rows, size_t first, size_t k0, size_t n, const do
     }
 }
 
-// A block of few rows, two per group: G groups over the columns [k0, k0 +
-// n), as netInputSweep but each sum's steps follow each other sooner.
+// A block of few rows, two per group: G groups over the whole rows, as
+// netInputSweep but each sum's steps follow each other sooner. x is widened
+// as it is read: a block this small is not short of conversion ports.
 template <int G>
-void netInputPairs(const float* base, size_t cols, size_t count, size_t k0, size_t n, const double* xd,
-                   float* net) {
+void netInputPairs(const float* base, size_t cols, size_t count, const float* x, float* net) {
     const float* r[G][2];
     __m128 sum[G];
     QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
         const size_t i = 2 * size_t(g);
-        r[g][0] = base + i * cols + k0;
-        r[g][1] = base + (i + 1 < count ? i + 1 : i) * cols + k0;
-        sum[g] = k0 == 0 ? _mm_setzero_ps() : loadFirst(net + i, i + 1 < count ? 2 : 1);
+        r[g][0] = base + i * cols;
+        r[g][1] = base + (i + 1 < count ? i + 1 : i) * cols;
+        sum[g] = _mm_setzero_ps();
     }
     const auto fourColumns = [&](size_t at, size_t from) {
         __m128 column[4][G];
@@ -260,21 +260,21 @@ void netInputPairs(const float* base, size_t cols, size_t count, size_t k0, size
             column[3][g] = _mm_movehl_ps(high, high);
         }
         for (size_t c = from; c < 4; ++c) {
-            const __m128d x = _mm_loaddup_pd(xd + at + c);
-            QUARVEL_UNROLL for (int g = 0; g < G; ++g) { sum[g] = step(sum[g], column[c][g], x); }
+            const __m128d xc = _mm_cvtps_pd(_mm_load1_ps(x + at + c));
+            QUARVEL_UNROLL for (int g = 0; g < G; ++g) { sum[g] = step(sum[g], column[c][g], xc); }
         }
     };
     size_t k = 0;
-    for (; k + 4 <= n; k += 4) {
+    for (; k + 4 <= cols; k += 4) {
         fourColumns(k, 0);
     }
-    if (const size_t t = n - k; t != 0 && n >= 4) {
-        fourColumns(n - 4, 4 - t);
+    if (const size_t t = cols - k; t != 0 && cols >= 4) {
+        fourColumns(cols - 4, 4 - t);
     } else {
-        for (; k < n; ++k) {
-            const __m128d x = _mm_loaddup_pd(xd + k);
+        for (; k < cols; ++k) {
+            const __m128d xk = _mm_cvtps_pd(_mm_load1_ps(x + k));
             QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
-                sum[g] = step(sum[g], _mm_setr_ps(r[g][0][k], r[g][1][k], 0.0f, 0.0f), x);
+                sum[g] = step(sum[g], _mm_setr_ps(r[g][0][k], r[g][1][k], 0.0f, 0.0f), xk);
             }
         }
     }
@@ -380,22 +380,31 @@ void outputsThenSums(const float* net, float* out, size_t n, const Rows& block, 
 // --- transposed product: four columns per register, rows read in order ---
 
 // The 4 C consecutive columns starting at w (row 0); s receives their sums.
+// C groups of four columns at the offsets `at` (row 0 of w, entries of s).
 template <int C>
-void transposedColumns(const float* w, size_t rows, size_t cols, const float* d, float* s) {
+void transposedColumns(const float* w, size_t rows, size_t cols, const size_t* at, const float* d, float* s) {
     __m128 sum[C];
-    QUARVEL_UNROLL for (int c = 0; c < C; ++c) { sum[c] = _mm_setzero_ps(); }
+    size_t o[C];
+    QUARVEL_UNROLL for (int c = 0; c < C; ++c) {
+        sum[c] = _mm_setzero_ps();
+        o[c] = at[c];
+    }
     for (size_t i = 0; i < rows; ++i) {
         const __m256d di = _mm256_set1_pd(double(d[i]));
         const float* r = w + i * cols;
-        QUARVEL_UNROLL for (int c = 0; c < C; ++c) { sum[c] = step(sum[c], _mm_loadu_ps(r + 4 * c), di); }
+        QUARVEL_UNROLL for (int c = 0; c < C; ++c) { sum[c] = step(sum[c], _mm_loadu_ps(r + o[c]), di); }
     }
-    QUARVEL_UNROLL for (int c = 0; c < C; ++c) { _mm_storeu_ps(s + 4 * c, sum[c]); }
+    QUARVEL_UNROLL for (int c = 0; c < C; ++c) { _mm_storeu_ps(s + o[c], sum[c]); }
 }
 
 // --- weight update: elementwise, four columns per register ---
 
 inline __m128 updated(__m128 w, __m256d step, __m256d out) {
     return _mm256_cvtpd_ps(_mm256_sub_pd(widen(w), mulLeft(step, out)));
+}
+
+inline __m128 updated(__m128 w, __m128d step, __m128d out) {
+    return _mm_cvtpd_ps(_mm_sub_pd(_mm_cvtps_pd(w), mulLeft(step, out)));
 }
 
 // learnRate times the error term first, kept in double.
@@ -422,15 +431,15 @@ void netInputs(const float* w, std::int32_t rows, std::int32_t cols, std::int32_
     }
     const Rows block{w + size_t(firstRow) * size_t(cols), size_t(cols), size_t(rows - firstRow)};
     float* target = net + firstRow;
+    if (block.count <= size_t(kMaxPairRows)) {
+        auto pairs = [&]<int G>() { netInputPairs<G>(block.base, block.cols, block.count, x, target); };
+        withGroups<int(kMaxPairRows / 2)>((block.count + 1) / 2, pairs);
+        return;
+    }
     alignas(32) double xd[kWide];
     for (size_t k0 = 0; k0 < size_t(cols); k0 += kWide) {
         const size_t n = size_t(cols) - k0 < kWide ? size_t(cols) - k0 : kWide;
         widenInto(x + k0, n, xd);
-        if (block.count <= size_t(kMaxPairRows)) {
-            auto pairs = [&]<int G>() { netInputPairs<G>(block.base, block.cols, block.count, k0, n, xd, target); };
-            withGroups<int(kMaxPairRows / 2)>((block.count + 1) / 2, pairs);
-            continue;
-        }
         inSweeps(block.groups(), kMaxRowGroups, [&](size_t first, size_t groups) {
             auto sweep = [&]<int G>() { netInputSweep<G>(block, first, k0, n, xd, target); };
             withGroups<kMaxRowGroups>(groups, sweep);
@@ -515,16 +524,19 @@ void transposedProduct(const float* w, std::int32_t rows, std::int32_t cols, con
         storeFirst(s, sum, m);
         return;
     }
-    inSweeps(c / 4, kMaxColumnGroups, [&](size_t first, size_t groups) {
-        auto sweep = [&]<int C>() { transposedColumns<C>(w + 4 * first, r, c, d, s + 4 * first); };
-        withGroups<kMaxColumnGroups>(groups, sweep);
+    // The last columns, if fewer than four, again as one overlapping group
+    // in the last sweep: a column's sum does not depend on the group it is
+    // computed in, so the overlap rewrites the same values.
+    const size_t whole = c / 4;
+    const size_t groups = whole + (c % 4 != 0 ? 1 : 0);
+    inSweeps(groups, kMaxColumnGroups, [&](size_t first, size_t count) {
+        size_t at[kMaxColumnGroups];
+        for (size_t g = 0; g < count; ++g) {
+            at[g] = first + g < whole ? 4 * (first + g) : c - 4;
+        }
+        auto sweep = [&]<int C>() { transposedColumns<C>(w, r, c, at, d, s); };
+        withGroups<kMaxColumnGroups>(count, sweep);
     });
-    // The last columns again as one overlapping group: a column's sum does
-    // not depend on the group it is computed in, so the overlap rewrites the
-    // same values.
-    if (c % 4 != 0) {
-        transposedColumns<1>(w + (c - 4), r, c, d, s + (c - 4));
-    }
 }
 
 void updateWeights(float* w, std::int32_t rows, std::int32_t cols, float rate, const float* delta,
@@ -537,6 +549,7 @@ void updateWeights(float* w, std::int32_t rows, std::int32_t cols, float rate, c
         widenInto(out + j0, n, od);
         const size_t whole = n - n % 4;
         const __m256d tailOut = whole < n ? _mm256_load_pd(od + whole) : _mm256_setzero_pd();
+        const __m128d tailOut2 = _mm256_castpd256_pd128(tailOut);
         for (size_t i = 0; i < size_t(rows); ++i) {
             const __m256d s = stepOf(widened, delta[i]);
             float* r = w + i * c + j0;
@@ -545,8 +558,11 @@ void updateWeights(float* w, std::int32_t rows, std::int32_t cols, float rate, c
             }
             // The last columns as a narrow group: an update must not run
             // twice on a weight.
-            if (const int m = int(n - whole); m != 0) {
+            if (const int m = int(n - whole); m > 2) {
                 storeFirst(r + whole, updated(loadFirst(r + whole, m), s, tailOut), m);
+            } else if (m != 0) {
+                // Two lanes or one convert faster in 128 bits.
+                storeFirst(r + whole, updated(loadFirst(r + whole, m), _mm256_castpd256_pd128(s), tailOut2), m);
             }
         }
     }
