@@ -65,10 +65,9 @@ std::int16_t learnPatternAvx2(AppState& state, TrainingPlan& plan) {
                            net.deltas[L - 1].block.data(), net.layerSizes[L - 1]);
     for (std::int32_t l = L - 2; l >= 1; --l) {
         const Matrix& w = net.weights[l];
-        avx2::transposedProduct(w.block.data(), w.rows, w.cols, net.deltas[l + 1].block.data(),
-                                net.deltas[l].block.data());
-        avx2::hiddenErrorTerms(net.outputs[l].block.data(), net.netInputs[l].block.data(),
-                               net.deltas[l].block.data(), w.cols);
+        avx2::hiddenErrorTerms(w.block.data(), w.rows, w.cols, net.deltas[l + 1].block.data(),
+                               net.outputs[l].block.data(), net.netInputs[l].block.data(),
+                               net.deltas[l].block.data());
     }
 
     const float rate = state.learnRate.load(std::memory_order_relaxed);

@@ -377,26 +377,6 @@ void outputsThenSums(const float* net, float* out, size_t n, const Rows& block, 
     QUARVEL_UNROLL for (int g = 0; g < G; ++g) { storeFirst(target + 4 * g, sum[g], block.lanes(size_t(g))); }
 }
 
-// --- transposed product: four columns per register, rows read in order ---
-
-// The 4 C consecutive columns starting at w (row 0); s receives their sums.
-// C groups of four columns at the offsets `at` (row 0 of w, entries of s).
-template <int C>
-void transposedColumns(const float* w, size_t rows, size_t cols, const size_t* at, const float* d, float* s) {
-    __m128 sum[C];
-    size_t o[C];
-    QUARVEL_UNROLL for (int c = 0; c < C; ++c) {
-        sum[c] = _mm_setzero_ps();
-        o[c] = at[c];
-    }
-    for (size_t i = 0; i < rows; ++i) {
-        const __m256d di = _mm256_set1_pd(double(d[i]));
-        const float* r = w + i * cols;
-        QUARVEL_UNROLL for (int c = 0; c < C; ++c) { sum[c] = step(sum[c], _mm_loadu_ps(r + o[c]), di); }
-    }
-    QUARVEL_UNROLL for (int c = 0; c < C; ++c) { _mm_storeu_ps(s + o[c], sum[c]); }
-}
-
 // --- weight update: elementwise, four columns per register ---
 
 inline __m128 updated(__m128 w, __m256d step, __m256d out) {
@@ -421,6 +401,42 @@ inline __m128 derivativeOf(__m128 f) {
 }
 
 inline __m128 productOf(__m128 left, __m128 right) { return _mm256_cvtpd_ps(mulLeft(widen(left), widen(right))); }
+
+// --- transposed product: four columns per register, rows read in order ---
+
+// The 4 C consecutive columns starting at w (row 0); s receives their sums.
+// The error terms of a hidden layer from their sums (transposed product) and
+// the layer's outputs f: derivative (1 - f) * f, 0 for the bias unit 0 (in
+// lane 0 when `first` is 0), and the sums times it.
+inline __m128 errorTermsOf(__m128 sum, const float* out, float* derivative, size_t first, int m) {
+    __m128 d = derivativeOf(loadFirst(out + first, m));
+    if (first == 0) {
+        d = _mm_blend_ps(d, _mm_setzero_ps(), 1);
+    }
+    storeFirst(derivative + first, d, m);
+    return productOf(sum, d);
+}
+
+// C groups of four columns at the offsets `at` (row 0 of w, entries of s).
+// With `out`, s receives the error terms (errorTermsOf) instead of the sums.
+template <int C>
+void transposedColumns(const float* w, size_t rows, size_t cols, const size_t* at, const float* d, float* s,
+                       const float* out, float* derivative) {
+    __m128 sum[C];
+    size_t o[C];
+    QUARVEL_UNROLL for (int c = 0; c < C; ++c) {
+        sum[c] = _mm_setzero_ps();
+        o[c] = at[c];
+    }
+    for (size_t i = 0; i < rows; ++i) {
+        const __m256d di = _mm256_set1_pd(double(d[i]));
+        const float* r = w + i * cols;
+        QUARVEL_UNROLL for (int c = 0; c < C; ++c) { sum[c] = step(sum[c], _mm_loadu_ps(r + o[c]), di); }
+    }
+    QUARVEL_UNROLL for (int c = 0; c < C; ++c) {
+        _mm_storeu_ps(s + o[c], out == nullptr ? sum[c] : errorTermsOf(sum[c], out, derivative, o[c], 4));
+    }
+}
 
 }  // namespace
 
@@ -499,19 +515,10 @@ void outputErrorTerms(const float* out, const float* error, float* delta, std::i
     }
 }
 
-void hiddenErrorTerms(const float* out, float* derivative, float* delta, std::int32_t count) {
-    for (size_t k = 0; k < size_t(count); k += 4) {
-        const int m = size_t(count) - k < 4 ? int(size_t(count) - k) : 4;
-        __m128 d = derivativeOf(loadFirst(out + k, m));
-        if (k == 0) {
-            d = _mm_blend_ps(d, _mm_setzero_ps(), 1);  // the bias unit's derivative is 0
-        }
-        storeFirst(derivative + k, d, m);
-        storeFirst(delta + k, productOf(loadFirst(delta + k, m), d), m);
-    }
-}
+namespace {
 
-void transposedProduct(const float* w, std::int32_t rows, std::int32_t cols, const float* d, float* s) {
+void transposedProductOr(const float* w, std::int32_t rows, std::int32_t cols, const float* d, float* s,
+                         const float* out, float* derivative) {
     const size_t r = size_t(rows);
     const size_t c = size_t(cols);
     if (c < 4) {
@@ -521,7 +528,7 @@ void transposedProduct(const float* w, std::int32_t rows, std::int32_t cols, con
         for (size_t i = 0; i < r; ++i) {
             sum = step(sum, loadFirst(w + i * c, m), _mm256_set1_pd(double(d[i])));
         }
-        storeFirst(s, sum, m);
+        storeFirst(s, out == nullptr ? sum : errorTermsOf(sum, out, derivative, 0, m), m);
         return;
     }
     // The last columns, if fewer than four, again as one overlapping group
@@ -534,9 +541,20 @@ void transposedProduct(const float* w, std::int32_t rows, std::int32_t cols, con
         for (size_t g = 0; g < count; ++g) {
             at[g] = first + g < whole ? 4 * (first + g) : c - 4;
         }
-        auto sweep = [&]<int C>() { transposedColumns<C>(w, r, c, at, d, s); };
+        auto sweep = [&]<int C>() { transposedColumns<C>(w, r, c, at, d, s, out, derivative); };
         withGroups<kMaxColumnGroups>(count, sweep);
     });
+}
+
+}  // namespace
+
+void transposedProduct(const float* w, std::int32_t rows, std::int32_t cols, const float* d, float* s) {
+    transposedProductOr(w, rows, cols, d, s, nullptr, nullptr);
+}
+
+void hiddenErrorTerms(const float* w, std::int32_t rows, std::int32_t cols, const float* above, const float* out,
+                      float* derivative, float* delta) {
+    transposedProductOr(w, rows, cols, above, delta, out, derivative);
 }
 
 void updateWeights(float* w, std::int32_t rows, std::int32_t cols, float rate, const float* delta,

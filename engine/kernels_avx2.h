@@ -46,10 +46,13 @@ void hiddenOutputsThenNetInputs(const float* net, float* out, std::int32_t units
 // backPropagate forms it.
 void outputErrorTerms(const float* out, const float* error, float* delta, std::int32_t count);
 
-// A hidden layer's error terms: derivative[j] = (1 - f) * f for the output
-// f of unit j (0.0 for the bias unit 0), then delta[j] = delta[j] *
-// derivative[j], where delta holds the transposed product.
-void hiddenErrorTerms(const float* out, float* derivative, float* delta, std::int32_t count);
+// A hidden layer's error terms: delta = transposedProduct(w, above) (the
+// rows x cols block w of the weights above the layer, above their error
+// terms), then derivative[j] = (1 - f) * f for the output f of unit j (0.0
+// for the bias unit 0) and delta[j] = delta[j] * derivative[j], as
+// backPropagate forms them.
+void hiddenErrorTerms(const float* w, std::int32_t rows, std::int32_t cols, const float* above, const float* out,
+                      float* derivative, float* delta);
 
 // s[j] = sum over i < rows, ascending, of w(i, j) * d[i], for every column
 // j < cols: the transposed block times d.
