@@ -46,7 +46,10 @@ void fillSurface(Surface& surface, const Rect& area, unsigned rgb) {
     const QRect box(area.left, height - area.top, area.width(), area.height());
     QPainter painter(&image);
     painter.fillRect(box, QColor::fromRgb(rgb));
-    std::erase_if(surface.texts, [&](const test::DrawnText& t) { return inside(area, t.x, t.y); });
+    // Erasing the whole client also forgets the texts whose point lies
+    // outside it (rows pushed below a low window's bottom edge).
+    const bool whole = area.left <= 0 && area.bottom <= 0 && area.right >= image.width() && area.top >= height;
+    std::erase_if(surface.texts, [&](const test::DrawnText& t) { return whole || inside(area, t.x, t.y); });
 }
 
 }  // namespace detail
