@@ -1,0 +1,79 @@
+// The desktop program's own state: the core's AppState that the main window
+// owns for the whole run, the window handles that connect the threads, the
+// last menu command, the menu locks and the worker thread. None of the
+// shell's members belong in the core's AppState.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <stop_token>
+#include <string>
+
+#include "engine/app_state.h"
+#include "engine/status.h"
+#include "platform/messages.h"
+#include "platform/threads.h"
+
+namespace quarvel::shell {
+
+using platform::Window;
+
+// What a window or a worker did, for a test that follows the hand-offs
+// between the threads. The program itself sets no hook.
+enum class TraceKind {
+    Post,        // about to post msg to window
+    Send,        // about to send msg to window (and wait)
+    Receive,     // window's procedure is given msg
+    Invalidate,  // asks for a repaint of window
+    WorkBegin,   // a worker begins its training or virtual loop
+    WorkEnd,     // and has ended it
+};
+struct TraceEvent {
+    TraceKind kind = TraceKind::Post;
+    unsigned msg = 0;
+    Window window = 0;
+};
+// Called on the thread that acts; it must not block.
+using TraceHook = std::function<void(const TraceEvent&)>;
+
+enum class WorkerKind { Training, VirtualLoop };
+
+// The worker thread; at most one runs at a time.
+struct WorkerSlot {
+    platform::Thread thread;
+    std::stop_source stop;
+    WorkerKind kind = WorkerKind::Training;
+    // The work's result: written by the worker before it posts msgWorkerDone,
+    // read by the main thread after joining it.
+    Status status;
+};
+
+// Menu items 1004 to 1010 have one lock each; a lock of 0 lets the next menu
+// initialisation enable its item.
+inline constexpr int kFirstLockedItem = 1004;
+inline constexpr int kLastLockedItem = 1010;
+inline constexpr int kLockedItemCount = kLastLockedItem - kFirstLockedItem + 1;
+
+struct Shell {
+    AppState state;
+
+    // Set on the main thread before any worker starts.
+    Window mainFrame = 0;
+    Window mainClient = 0;
+    Window chartFrame = 0;
+    // Each worker stores its object window here before it announces itself;
+    // the handle stays after the worker has ended.
+    std::atomic<Window> trainWorker{0};
+    std::atomic<Window> loopWorker{0};
+
+    std::int16_t commandState = 0;  // the code of the last menu command
+    std::array<std::int16_t, kLockedItemCount> menuLocks{};
+
+    WorkerSlot worker;
+    std::string virtualFolder;  // where the virtual loop writes its files; empty: the current folder
+    TraceHook trace;
+};
+
+}  // namespace quarvel::shell
