@@ -2,11 +2,12 @@
 // multiply-add would round once where the scalar loops round twice.
 //
 // What bounds these loops: one step of a running sum (add, round to float,
-// widen again) takes about 13 cycles from one step to the next, and the
-// float/double conversions, three per step, compete for few execution ports.
-// So a sweep keeps many independent groups of four sums in flight, side by
-// side in the instruction stream, and a layer's sums advance while the exps
-// of the layer below are being computed.
+// widen again) waits about 15 cycles for the step before it (about 10 with
+// two sums in 128 bits), and the float/double conversions, three per step,
+// compete for few execution ports. So a sweep keeps many independent groups
+// of sums in flight, side by side in the instruction stream, and the few
+// sums of a narrow layer advance while the exps of the layer below are
+// computed.
 #include "engine/kernels_avx2.h"
 
 #include <immintrin.h>
@@ -23,11 +24,11 @@ using std::size_t;
 #define QUARVEL_UNROLL _Pragma("GCC unroll 16")
 
 // Row groups of one net-input sweep: as many sums as the 16 vector registers
-// hold beside the temporaries of a step.
+// hold beside the temporaries of a step. (Blocks of up to kMaxPairRows rows
+// keep their sums two per 128-bit register instead: their steps follow each
+// other about a third sooner, and such a block cannot fill the vector units
+// anyway.)
 constexpr int kMaxRowGroups = 12;
-// kMaxPairRows (in the header): up to this many rows, a block's sums are
-// kept two per 128-bit register: their steps then follow each other about a
-// third sooner, and the block is too small to keep the vector units busy.
 // Column groups of one sweep of the transposed product.
 constexpr int kMaxColumnGroups = 8;
 // Values widened to double once per call, this many at a time (on the stack).
@@ -332,51 +333,6 @@ inline float hiddenOutput(const float* net, size_t k) {
     return k == 0 ? 1.0f : static_cast<float>(1.0 / (1.0 + std::exp(-double(net[k]))));
 }
 
-// hiddenOutputsThenNetInputs for G groups of four rows above: the weights
-// of four units at a time turned into columns first, then unit by unit its
-// output and one step of every sum.
-template <int G>
-void outputsThenSums(const float* net, float* out, size_t n, const Rows& block, float* target) {
-    __m128 sum[G];
-    const float* r[G][4];
-    QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
-        sum[g] = _mm_setzero_ps();
-        for (int c = 0; c < 4; ++c) {
-            r[g][c] = block.row(size_t(g), c);
-        }
-    }
-    size_t k = 0;
-    for (; k + 4 <= n; k += 4) {
-        __m128 column[4][G];
-        QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
-            __m128 c0 = _mm_loadu_ps(r[g][0] + k);
-            __m128 c1 = _mm_loadu_ps(r[g][1] + k);
-            __m128 c2 = _mm_loadu_ps(r[g][2] + k);
-            __m128 c3 = _mm_loadu_ps(r[g][3] + k);
-            _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
-            column[0][g] = c0;
-            column[1][g] = c1;
-            column[2][g] = c2;
-            column[3][g] = c3;
-        }
-        QUARVEL_UNROLL for (int c = 0; c < 4; ++c) {
-            const float o = hiddenOutput(net, k + size_t(c));
-            out[k + size_t(c)] = o;
-            const __m256d x = _mm256_set1_pd(double(o));
-            QUARVEL_UNROLL for (int g = 0; g < G; ++g) { sum[g] = step(sum[g], column[c][g], x); }
-        }
-    }
-    for (; k < n; ++k) {
-        const float o = hiddenOutput(net, k);
-        out[k] = o;
-        const __m256d x = _mm256_set1_pd(double(o));
-        QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
-            sum[g] = step(sum[g], _mm_setr_ps(r[g][0][k], r[g][1][k], r[g][2][k], r[g][3][k]), x);
-        }
-    }
-    QUARVEL_UNROLL for (int g = 0; g < G; ++g) { storeFirst(target + 4 * g, sum[g], block.lanes(size_t(g))); }
-}
-
 // --- weight update: elementwise, four columns per register ---
 
 inline __m128 updated(__m128 w, __m256d step, __m256d out) {
@@ -404,7 +360,6 @@ inline __m128 productOf(__m128 left, __m128 right) { return _mm256_cvtpd_ps(mulL
 
 // --- transposed product: four columns per register, rows read in order ---
 
-// The 4 C consecutive columns starting at w (row 0); s receives their sums.
 // The error terms of a hidden layer from their sums (transposed product) and
 // the layer's outputs f: derivative (1 - f) * f, 0 for the bias unit 0 (in
 // lane 0 when `first` is 0), and the sums times it.
@@ -479,33 +434,26 @@ void hiddenOutputsThenNetInputs(const float* net, float* out, std::int32_t units
                                 std::int32_t rows, std::int32_t firstRow, float* netAbove) {
     const size_t n = size_t(units);
     const size_t first = size_t(rows > firstRow ? firstRow : rows);
-    const Rows block{w + first * n, n, size_t(rows) - first};
-    float* target = netAbove + first;
+    const size_t count = size_t(rows) - first;
+    const float* base = w + first * n;
     // Unit by unit: its exp, its output, and at once the next step of every
-    // sum above, so that the sums' chain runs while the next exps are
-    // computed.
-    if (block.count <= 3) {
-        // Up to three sums: one scalar chain each, which is shorter than a
-        // vector one.
-        float sum[3] = {0.0f, 0.0f, 0.0f};
-        const float* r[3] = {block.base, block.base + (block.count > 1 ? n : 0),
-                             block.base + (block.count > 2 ? 2 * n : 0)};
-        for (size_t k = 0; k < n; ++k) {
-            const double o = double(hiddenOutput(net, k));
-            out[k] = float(o);
-            for (size_t i = 0; i < block.count; ++i) {
-                sum[i] = float(addLeft(mulLeft(double(r[i][k]), o), double(sum[i])));
-            }
-        }
-        for (size_t i = 0; i < block.count; ++i) {
-            target[i] = sum[i];
-        }
-        return;
+    // sum above, one scalar chain each, so that the chains run while the
+    // next exps are computed.
+    float sum[kInterleavedRows] = {};
+    const float* r[kInterleavedRows];
+    for (size_t i = 0; i < size_t(kInterleavedRows); ++i) {
+        r[i] = base + (i < count ? i : 0) * n;
     }
-    constexpr int kMost = kInterleavedRows / 4;
-    static_assert(kMost * 4 == kInterleavedRows);
-    auto interleaved = [&]<int G>() { outputsThenSums<G>(net, out, n, block, target); };
-    withGroups<kMost>(block.groups() < size_t(kMost) ? block.groups() : size_t(kMost), interleaved);
+    for (size_t k = 0; k < n; ++k) {
+        const double o = double(hiddenOutput(net, k));
+        out[k] = float(o);
+        for (size_t i = 0; i < count; ++i) {
+            sum[i] = float(addLeft(mulLeft(double(r[i][k]), o), double(sum[i])));
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        netAbove[first + i] = sum[i];
+    }
 }
 
 void outputErrorTerms(const float* out, const float* error, float* delta, std::int32_t count) {

@@ -35,8 +35,9 @@ void hiddenOutputs(const float* net, float* out, std::int32_t units);
 // hiddenOutputs, and interleaved with it netInputs for the layer above
 // (netAbove[i] for firstRow <= i < rows from the rows x units block w), for
 // a layer above of at most kInterleavedRows rows from firstRow: its sums
-// advance while the exps of this layer are computed.
-constexpr std::int32_t kInterleavedRows = 12;
+// advance while the exps of this layer are computed. A layer above with
+// more rows keeps the vector units busy by itself.
+constexpr std::int32_t kInterleavedRows = 3;
 void hiddenOutputsThenNetInputs(const float* net, float* out, std::int32_t units, const float* w,
                                 std::int32_t rows, std::int32_t firstRow, float* netAbove);
 
