@@ -4,6 +4,8 @@
 //
 //   quarvel-bench                          every case and the summary table
 //   quarvel-bench --benchmark_filter=200   the cases of one shape
+// Each case runs five times (--benchmark_repetitions); the console shows the
+// medians, the summary table the best repetition.
 #include <benchmark/benchmark.h>
 #include <fann.h>
 
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -243,7 +246,15 @@ void trainFann(benchmark::State& st, Shape shape) {
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        // Of repeated runs only the medians are shown; the summary takes the
+        // best repetition.
+        std::vector<Run> shown;
+        for (const Run& run : runs) {
+            if (runs.size() == 1 || (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")) {
+                shown.push_back(run);
+            }
+        }
+        ConsoleReporter::ReportRuns(shown);
         for (const Run& run : runs) {
             const auto cups = run.counters.find("cups");
             if (run.error_occurred || cups == run.counters.end() || run.run_type != Run::RT_Iteration) {
@@ -265,8 +276,8 @@ public:
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-12s %16s %16s %16s %8s\n", "shape", "quarvel cups", "scalar cups", "fann cups",
-                    "ratio");
+        std::printf("\nBest repetition of each case; ratio = quarvel / fann.\n");
+        std::printf("%-12s %16s %16s %16s %8s\n", "shape", "quarvel cups", "scalar cups", "fann cups", "ratio");
         for (const Shape& shape : kShapes) {
             auto& r = results_[shape.name()];
             const double ours = r["quarvel"];
@@ -295,7 +306,25 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("Train/fann/" + name).c_str(), trainFann, shape)
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::Initialize(&argc, argv);
+    // Five repetitions of at least 0.2 s each unless the command line says
+    // otherwise: a shared machine slows single runs down by chance.
+    std::vector<char*> args(argv, argv + argc);
+    const auto given = [&](const char* flag) {
+        return std::any_of(args.begin(), args.end(),
+                           [&](const char* a) { return std::strncmp(a, flag, std::strlen(flag)) == 0; });
+    };
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string minTime = "--benchmark_min_time=0.2";
+    if (!given("--benchmark_repetitions")) {
+        args.push_back(repetitions.data());
+    }
+    if (!given("--benchmark_min_time")) {
+        args.push_back(minTime.data());
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    argc = count;
+    argv = args.data();
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
