@@ -1,7 +1,5 @@
 // quarvel-cli compare: forecasts lined up with the observed values, with the
 // usual error figures beside those of the persistence forecast.
-#include <CLI/CLI.hpp>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -235,39 +233,32 @@ Status runCompare(const CompareOptions& options) {
 
 }  // namespace
 
-void bindCompareCommand(CLI::App& app, Runner& chosen) {
+void bindCompareCommand(CommandLine& commandLine) {
     auto options = std::make_shared<CompareOptions>();
-    CLI::App* sub = app.add_subcommand(
-        "compare",
+    CompareOptions& o = *options;
+    commandLine.add("compare",
         "Line forecasts up with the observed values of a real results file and print a table and "
         "the error figures (MSE, RMSE, MAE, largest absolute error, and MSE divided by the "
         "variance of the observed values), beside those of the persistence forecast that "
         "forecasts each value by the one before. A propagation result's record k and virtual "
         "file k go with observed value k; in a forecast result, the origin's own forecast goes "
-        "with value 1 and step k with value k + 1.");
-    CompareOptions& o = *options;
-    sub->add_option("--real", o.real, "real results file: the observed values")->required();
-    auto* result = sub->add_option("--result", o.result, "result file of propagate (either layout)");
-    auto* dir = sub->add_option("--virtual-dir", o.virtualDir, "folder of virt1a.erg, virt2a.erg, ...");
-    result->excludes(dir);
-    sub->add_option_function<std::string>(
-        "--scale",
-        [&o](const std::string& v) {
-            const std::size_t comma = v.find(',');
-            if (comma == std::string::npos) {
-                throw CLI::ValidationError("--scale", "'" + v + "' is not MIN,MAX");
-            }
-            o.scale = Scale{parseReal(v.substr(0, comma), "--scale"), parseReal(v.substr(comma + 1), "--scale")};
-        },
-        "MIN,MAX that series --scale printed: also show everything in the series' own units");
-    sub->add_flag("--json", o.json, "print the report as one JSON object");
-    sub->callback([options, result, dir, &chosen] {
-        if (result->count() == 0 && dir->count() == 0) {
-            throw CLI::RequiredError("--result or --virtual-dir");
-        }
-        options->fromVirtualFiles = dir->count() > 0;
-        chosen = [options] { return runCompare(*options); };
-    });
+        "with value 1 and step k with value k + 1.")
+        .text("--real", o.real, "real results file: the observed values", kRequired)
+        .text("--result", o.result, "result file of propagate (either layout)")
+        .text("--virtual-dir", o.virtualDir, "folder of virt1a.erg, virt2a.erg, ...")
+        .exactlyOne("--result", "--virtual-dir", o.fromVirtualFiles)
+        .custom(
+            "--scale",
+            [&o](const std::string& v) {
+                const std::size_t comma = v.find(',');
+                if (comma == std::string::npos) {
+                    throw UsageError("--scale: '" + v + "' is not MIN,MAX");
+                }
+                o.scale = Scale{parseReal(v.substr(0, comma), "--scale"), parseReal(v.substr(comma + 1), "--scale")};
+            },
+            "MIN,MAX that series --scale printed: also show everything in the series' own units", "MIN,MAX")
+        .flag("--json", o.json, "print the report as one JSON object")
+        .runs([options] { return runCompare(*options); });
 }
 
 }  // namespace quarvel::cli

@@ -1,6 +1,4 @@
 // quarvel-cli new: a new network trained from scratch, then saved.
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <memory>
 
@@ -56,9 +54,10 @@ Status runNew(const NewOptions& options) {
 
 }  // namespace
 
-void bindNewCommand(CLI::App& app, Runner& chosen) {
+void bindNewCommand(CommandLine& commandLine) {
     auto options = std::make_shared<NewOptions>();
-    CLI::App* sub = app.add_subcommand(
+    NewOptions& o = *options;
+    Command command = commandLine.add(
         "new",
         "Build a new network with random initial weights, train it on a training data file "
         "and save it.\n"
@@ -66,17 +65,15 @@ void bindNewCommand(CLI::App& app, Runner& chosen) {
         "and the output layer. Each hidden size counts the layer's bias unit, as the "
         "units-per-layer dialog and the structure file do: --hidden 5 gives a bias unit and "
         "4 logistic units.");
-    NewOptions& o = *options;
-    bindLearningEntries(*sub, o.learning);
-    addInt16Option(*sub, "--inputs", o.inputs, "input values per pattern (without the bias unit)")->required();
-    addInt16Option(*sub, "--outputs", o.outputs, "output units")->required();
-    sub->add_option_function<std::string>(
-        "--hidden", [&o](const std::string& v) { o.hidden = parseInt16List(v, "--hidden"); },
-        "hidden layer sizes H1,H2,... (each counts its bias unit; at most 20 layers)");
-    addInt16Option(*sub, "--seed", o.seed, "random seed of the initial weights")->required();
-    sub->add_option("--save", o.save, "structure/weight file to write")->required();
-    sub->add_flag("--json", o.json, "print the report as one JSON object");
-    sub->callback([options, &chosen] { chosen = [options] { return runNew(*options); }; });
+    bindLearningEntries(command, o.learning);
+    command.int16("--inputs", o.inputs, "input values per pattern (without the bias unit)", kRequired)
+        .int16("--outputs", o.outputs, "output units", kRequired)
+        .custom("--hidden", [&o](const std::string& v) { o.hidden = parseInt16List(v, "--hidden"); },
+                "hidden layer sizes H1,H2,... (each counts its bias unit; at most 20 layers)", "INT,...")
+        .int16("--seed", o.seed, "random seed of the initial weights", kRequired)
+        .text("--save", o.save, "structure/weight file to write", kRequired)
+        .flag("--json", o.json, "print the report as one JSON object")
+        .runs([options] { return runNew(*options); });
 }
 
 }  // namespace quarvel::cli

@@ -1,7 +1,5 @@
 // quarvel-cli propagate: a stored network applied to a propagation data file,
 // optionally followed by a multi-step forecast.
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <memory>
 
@@ -82,22 +80,21 @@ Status runPropagate(const PropagateOptions& options) {
 
 }  // namespace
 
-void bindPropagateCommand(CLI::App& app, Runner& chosen) {
+void bindPropagateCommand(CommandLine& commandLine) {
     auto options = std::make_shared<PropagateOptions>();
-    CLI::App* sub = app.add_subcommand(
-        "propagate",
+    PropagateOptions& o = *options;
+    commandLine.add("propagate",
         "Open a structure/weight file and run every record of a propagation data file through the "
         "network into a result file. With --runs above 1, a forecast of that many steps follows "
         "from the last record (each step feeds the outputs back as the newest inputs) and "
-        "replaces the result file. A value that is not a number ends the data file there.");
-    PropagateOptions& o = *options;
-    sub->add_option("--structure", o.structure, "structure/weight file to open")->required();
-    sub->add_option("--data", o.data, "propagation data file: records of as many values as the network has inputs")
-        ->required();
-    sub->add_option("--result", o.result, "result file to write")->required();
-    addInt16Option(*sub, "--runs", o.runs, "forecast steps after the propagation; 1 or less: none (default 1)");
-    sub->add_flag("--json", o.json, "print the report as one JSON object");
-    sub->callback([options, &chosen] { chosen = [options] { return runPropagate(*options); }; });
+        "replaces the result file. A value that is not a number ends the data file there.")
+        .text("--structure", o.structure, "structure/weight file to open", kRequired)
+        .text("--data", o.data, "propagation data file: records of as many values as the network has inputs",
+              kRequired)
+        .text("--result", o.result, "result file to write", kRequired)
+        .int16("--runs", o.runs, "forecast steps after the propagation; 1 or less: none (default 1)")
+        .flag("--json", o.json, "print the report as one JSON object")
+        .runs([options] { return runPropagate(*options); });
 }
 
 }  // namespace quarvel::cli

@@ -1,7 +1,5 @@
 // quarvel-cli series: a time series turned into the program's own files, as
 // windows of n inputs followed by their m targets, one value apart.
-#include <CLI/CLI.hpp>
-
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -249,49 +247,47 @@ Status runSeries(const SeriesOptions& options) {
 
 }  // namespace
 
-void bindSeriesCommand(CLI::App& app, Runner& chosen) {
+void bindSeriesCommand(CommandLine& commandLine) {
     auto options = std::make_shared<SeriesOptions>();
-    CLI::App* sub = app.add_subcommand(
-        "series",
+    SeriesOptions& o = *options;
+    commandLine.add("series",
         "Turn a series into the program's files: windows of n inputs and the m targets after "
         "them, one value apart. The first W windows go to the training data file, one window per "
         "line; the inputs of the remaining windows to the propagation data file and their targets "
         "to the real results file, in order. The input is one number per line, or column K of a "
-        "CSV file whose first line is a header.");
-    SeriesOptions& o = *options;
-    sub->add_option("--input", o.input, "the series")->required();
-    sub->add_option_function<std::string>(
-        "--column", [&o](const std::string& v) { o.column = parseInt32(v, "--column"); },
-        "read column K (from 1) of a CSV file with a header line");
-    addInt16Option(*sub, "--inputs", o.inputs, "values per window that are inputs (n)")->required();
-    addInt16Option(*sub, "--outputs", o.outputs, "values per window that are targets (m)")->required();
-    addInt16Option(*sub, "--train-count", o.trainCount,
-                   "training windows (W); give it to new and train as --observations")
-        ->required();
-    sub->add_option_function<std::string>(
-        "--scale",
-        [&o](const std::string& v) {
-            o.autoScale = v == "auto";
-            o.scale.reset();
-            if (v == "auto" || v == "none") {
-                return;
-            }
-            const std::size_t comma = v.find(',');
-            if (comma == std::string::npos) {
-                throw CLI::ValidationError("--scale", "'" + v + "' is not auto, none or MIN,MAX");
-            }
-            o.scale = Scale{parseReal(v.substr(0, comma), "--scale"), parseReal(v.substr(comma + 1), "--scale")};
-        },
-        "auto (the default): the series' MIN..MAX mapped linearly to 0.1..0.9, as logistic outputs "
-        "stay inside (0, 1); MIN,MAX: that range mapped; none: the values as they are");
-    sub->add_option("--training", o.training, "training data file to write")->required();
-    sub->add_option("--propagation", o.propagation, "propagation data file to write");
-    sub->add_option("--real", o.real, "real results file to write");
-    sub->add_option("--origin", o.origin,
-                    "propagation data file to write with the one window after the training windows, "
-                    "for a forecast of many steps from the end of training");
-    sub->add_flag("--json", o.json, "print the report as one JSON object");
-    sub->callback([options, &chosen] { chosen = [options] { return runSeries(*options); }; });
+        "CSV file whose first line is a header.")
+        .text("--input", o.input, "the series", kRequired)
+        .custom("--column", [&o](const std::string& v) { o.column = parseInt32(v, "--column"); },
+                "read column K (from 1) of a CSV file with a header line", "INT")
+        .int16("--inputs", o.inputs, "values per window that are inputs (n)", kRequired)
+        .int16("--outputs", o.outputs, "values per window that are targets (m)", kRequired)
+        .int16("--train-count", o.trainCount, "training windows (W); give it to new and train as --observations",
+               kRequired)
+        .custom(
+            "--scale",
+            [&o](const std::string& v) {
+                o.autoScale = v == "auto";
+                o.scale.reset();
+                if (v == "auto" || v == "none") {
+                    return;
+                }
+                const std::size_t comma = v.find(',');
+                if (comma == std::string::npos) {
+                    throw UsageError("--scale: '" + v + "' is not auto, none or MIN,MAX");
+                }
+                o.scale = Scale{parseReal(v.substr(0, comma), "--scale"), parseReal(v.substr(comma + 1), "--scale")};
+            },
+            "auto (the default): the series' MIN..MAX mapped linearly to 0.1..0.9, as logistic outputs "
+            "stay inside (0, 1); MIN,MAX: that range mapped; none: the values as they are",
+            "auto|none|MIN,MAX")
+        .text("--training", o.training, "training data file to write", kRequired)
+        .text("--propagation", o.propagation, "propagation data file to write")
+        .text("--real", o.real, "real results file to write")
+        .text("--origin", o.origin,
+              "propagation data file to write with the one window after the training windows, "
+              "for a forecast of many steps from the end of training")
+        .flag("--json", o.json, "print the report as one JSON object")
+        .runs([options] { return runSeries(*options); });
 }
 
 }  // namespace quarvel::cli

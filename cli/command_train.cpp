@@ -1,6 +1,4 @@
 // quarvel-cli train: a stored network trained further, then saved.
-#include <CLI/CLI.hpp>
-
 #include <memory>
 
 #include "cli/command.h"
@@ -42,17 +40,17 @@ Status runTrain(const TrainOptions& options) {
 
 }  // namespace
 
-void bindTrainCommand(CLI::App& app, Runner& chosen) {
+void bindTrainCommand(CommandLine& commandLine) {
     auto options = std::make_shared<TrainOptions>();
-    CLI::App* sub = app.add_subcommand(
+    TrainOptions& o = *options;
+    Command command = commandLine.add(
         "train", "Open a structure/weight file, train the network further on a training data file "
                  "and save it. The entered learning values replace the file's.");
-    TrainOptions& o = *options;
-    sub->add_option("--structure", o.structure, "structure/weight file to open")->required();
-    bindLearningEntries(*sub, o.learning);
-    sub->add_option("--save", o.save, "structure/weight file to write")->required();
-    sub->add_flag("--json", o.json, "print the report as one JSON object");
-    sub->callback([options, &chosen] { chosen = [options] { return runTrain(*options); }; });
+    command.text("--structure", o.structure, "structure/weight file to open", kRequired);
+    bindLearningEntries(command, o.learning);
+    command.text("--save", o.save, "structure/weight file to write", kRequired)
+        .flag("--json", o.json, "print the report as one JSON object")
+        .runs([options] { return runTrain(*options); });
 }
 
 }  // namespace quarvel::cli

@@ -1,7 +1,5 @@
 // quarvel-cli virtual: a stored network trained on a series, then moved along
 // it step by step by the virtual loop, one virtual result file per step.
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <memory>
 
@@ -139,26 +137,25 @@ Status runVirtual(const VirtualOptions& options) {
 
 }  // namespace
 
-void bindVirtualCommand(CLI::App& app, Runner& chosen) {
+void bindVirtualCommand(CommandLine& commandLine) {
     auto options = std::make_shared<VirtualOptions>();
-    CLI::App* sub = app.add_subcommand(
-        "virtual",
+    VirtualOptions& o = *options;
+    Command command = commandLine.add("virtual",
         "Open a structure/weight file and train the network on a training data file, as train "
         "does; then run the virtual loop: each step slides the training window one pattern along "
         "the series, lowers the tolerance and the learning rate by their steps, retrains, and "
         "writes the forecast of the next value into virt1a.erg, virt2a.erg, ... The network "
         "needs no more outputs than inputs.");
-    VirtualOptions& o = *options;
-    sub->add_option("--structure", o.structure, "structure/weight file to open")->required();
-    bindLearningEntries(*sub, o.learning);
-    addInt16Option(*sub, "--steps", o.steps, "virtual forecasts to make, numbered from 1 (default 25)");
-    addRealOption(*sub, "--tolerance-step", o.toleranceStep,
-                  "lowers the tolerance before each step while it is above 0 and at least the step (default 0)");
-    addRealOption(*sub, "--learn-rate-step", o.learnRateStep, "lowers the learning rate the same way (default 0)");
-    sub->add_option("--dir", o.dir, "folder for the virtual result files (default: the current directory)");
-    sub->add_option("--save", o.save, "structure/weight file to write after the last step");
-    sub->add_flag("--json", o.json, "print the report as one JSON object");
-    sub->callback([options, &chosen] { chosen = [options] { return runVirtual(*options); }; });
+    command.text("--structure", o.structure, "structure/weight file to open", kRequired);
+    bindLearningEntries(command, o.learning);
+    command.int16("--steps", o.steps, "virtual forecasts to make, numbered from 1 (default 25)")
+        .real("--tolerance-step", o.toleranceStep,
+              "lowers the tolerance before each step while it is above 0 and at least the step (default 0)")
+        .real("--learn-rate-step", o.learnRateStep, "lowers the learning rate the same way (default 0)")
+        .text("--dir", o.dir, "folder for the virtual result files (default: the current directory)")
+        .text("--save", o.save, "structure/weight file to write after the last step")
+        .flag("--json", o.json, "print the report as one JSON object")
+        .runs([options] { return runVirtual(*options); });
 }
 
 }  // namespace quarvel::cli

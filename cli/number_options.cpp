@@ -1,6 +1,6 @@
 #include "cli/number_options.h"
 
-#include <CLI/CLI.hpp>
+#include "cli/command_line.h"
 
 #include <clocale>
 #include <cmath>
@@ -13,7 +13,7 @@ namespace quarvel::cli {
 namespace {
 
 [[noreturn]] void refuse(const std::string& option, const std::string& text, const char* what) {
-    throw CLI::ValidationError(option, "'" + text + "' is not " + what);
+    throw UsageError(option + ": '" + text + "' is not " + what);
 }
 
 }  // namespace
@@ -61,19 +61,6 @@ std::vector<std::int16_t> parseInt16List(const std::string& text, const std::str
         }
         start = comma + 1;
     }
-}
-
-CLI::Option* addInt16Option(CLI::App& app, const std::string& name, std::int16_t& target,
-                            const std::string& help) {
-    return app.add_option_function<std::string>(
-               name, [&target, name](const std::string& v) { target = parseInt16(v, name); }, help)
-        ->type_name("INT");
-}
-
-CLI::Option* addRealOption(CLI::App& app, const std::string& name, float& target, const std::string& help) {
-    return app.add_option_function<std::string>(
-               name, [&target, name](const std::string& v) { target = parseReal(v, name); }, help)
-        ->type_name("REAL");
 }
 
 }  // namespace quarvel::cli

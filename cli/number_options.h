@@ -3,18 +3,13 @@
 // An integer is [+-]digits within 32 bits and then keeps its low 16 bits, as a
 // number typed into the dialogs does (70000 becomes 4464). A real is a finite
 // decimal number with an optional exponent, read in the C locale and rounded
-// to float. Anything else is a usage error (thrown as CLI::ValidationError, so
-// that it ends the program with the usage status).
+// to float. Anything else is a usage error (thrown as UsageError, so that it
+// ends the program with the usage status).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-namespace CLI {
-class App;
-class Option;
-}  // namespace CLI
 
 namespace quarvel::cli {
 
@@ -24,9 +19,5 @@ float parseReal(const std::string& text, const std::string& option);
 // "5,4,3": each item an integer as above.
 std::vector<std::int16_t> parseInt16List(const std::string& text, const std::string& option);
 
-// Options bound as text and checked as above when given.
-CLI::Option* addInt16Option(CLI::App& app, const std::string& name, std::int16_t& target,
-                            const std::string& help);
-CLI::Option* addRealOption(CLI::App& app, const std::string& name, float& target, const std::string& help);
 
 }  // namespace quarvel::cli

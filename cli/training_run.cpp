@@ -1,13 +1,10 @@
 #include "cli/training_run.h"
 
-#include <CLI/CLI.hpp>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "cli/number_options.h"
 #include "cli/progress_line.h"
 
 namespace quarvel::cli {
@@ -50,19 +47,16 @@ Status trainWithProgress(AppState& state, TrainingEnd& end) {
     return runTrainingCycles(state, {}, &end);
 }
 
-void bindLearningEntries(CLI::App& command, LearningEntries& entries) {
-    command.add_option("--training", entries.training, "training data file")->required();
-    addInt16Option(command, "--observations", entries.observations,
-                   "number of observations (patterns) in the training data file")
-        ->required();
-    addRealOption(command, "--learn-rate", entries.learnRate,
-                  "step size of the weight update (the dialogs label it \"Error\")")
-        ->required();
-    addRealOption(command, "--tolerance", entries.tolerance,
-                  "tolerance on each output error (the dialogs label it \"Learningrate\")")
-        ->required();
-    addInt16Option(command, "--max-cycles", entries.maxCycles,
-                   "cycle limit of a training; it stops after one cycle more than this (default 4000)");
+void bindLearningEntries(Command& command, LearningEntries& entries) {
+    command.text("--training", entries.training, "training data file", kRequired)
+        .int16("--observations", entries.observations,
+               "number of observations (patterns) in the training data file", kRequired)
+        .real("--learn-rate", entries.learnRate, "step size of the weight update (the dialogs label it \"Error\")",
+              kRequired)
+        .real("--tolerance", entries.tolerance,
+              "tolerance on each output error (the dialogs label it \"Learningrate\")", kRequired)
+        .int16("--max-cycles", entries.maxCycles,
+               "cycle limit of a training; it stops after one cycle more than this (default 4000)");
 }
 
 void enterLearningEntries(AppState& state, const LearningEntries& entries) {

@@ -6,14 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/command_line.h"
 #include "engine/app_state.h"
 #include "engine/defaults.h"
 #include "engine/status.h"
 #include "training/training_cycles.h"
-
-namespace CLI {
-class App;
-}
 
 namespace quarvel::cli {
 
@@ -28,7 +25,7 @@ struct LearningEntries {
 
 // Declares --training, --observations, --learn-rate, --tolerance and
 // --max-cycles, all but the last required.
-void bindLearningEntries(CLI::App& command, LearningEntries& entries);
+void bindLearningEntries(Command& command, LearningEntries& entries);
 
 // Puts the entries into the state, as the dialogs do.
 void enterLearningEntries(AppState& state, const LearningEntries& entries);
