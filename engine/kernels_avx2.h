@@ -1,6 +1,7 @@
-// The three hot loops of training done four rows (or columns) per 256-bit
-// register of doubles. Only for CPUs with AVX2: call them only when
-// avx2Supported() (engine/kernels.h) says so.
+// The hot loops of training done four rows (or columns) per 256-bit
+// register of doubles, two per 128-bit register for small blocks. Only for
+// CPUs with AVX2: call them only when avx2Supported() (engine/kernels.h)
+// says so.
 //
 // Each lane keeps its own running sum and does exactly what the scalar loops
 // of forward_pass.cpp and backprop.cpp do, in the same order: the product of
