@@ -87,7 +87,7 @@ struct AppState {
 
     // Set when a slide has prepared savedOutputs[0] since the network was
     // created or opened; a virtual propagation needs it.
-    bool forecastInputPrepared = false;
+    Shared<bool> forecastInputPrepared{false};
 };
 
 // Sets the progress counters to their values before a training run:
