@@ -19,6 +19,7 @@
 #include "shell/program_messages.h"
 #include "shell/workers.h"
 #include "tests/shell/test_program.h"
+#include "tests/support/series_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace quarvel::shell::testing {
@@ -29,22 +30,9 @@ using quarvel::test::readFile;
 using quarvel::test::TempDir;
 using Lines = std::vector<std::string>;
 
-// A 2-1 network of zero weights, so every output is logistic(0) = 0.5, with
-// the patterns (0.1, 0.2 | 0.3) and (0.2, 0.3 | 0.4) and the layers as after
-// training on them. Learning rate 0 keeps every weight.
+// The two-pattern series of the virtual-loop tests, with a cycle limit.
 void prepareSeries(AppState& state) {
-    ASSERT_TRUE(allocateNetwork({3, 1}, state.network).ok());
-    ASSERT_TRUE(state.patterns.values.allocate(6));
-    const float values[] = {0.1f, 0.2f, 0.3f, 0.2f, 0.3f, 0.4f};
-    std::copy(values, values + 6, state.patterns.values.data());
-    state.patterns.patternCount = 2;
-    state.patterns.width = 3;
-    state.network.outputs[0][0] = 1.0f;
-    state.network.outputs[0][1] = 0.2f;
-    state.network.outputs[0][2] = 0.3f;
-    state.network.outputs[1][0] = 0.5f;
-    state.learnRate = 0.0f;
-    state.errorTolerance = 0.5f;  // every error is at most 0.2: one cycle per step
+    quarvel::test::prepareTwoPatternSeries(state);
     state.maxCycles = 10;
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/app_state.h"
 #include "engine/network.h"
+#include "tests/support/series_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "training/virtual_loop.h"
 
@@ -52,23 +53,10 @@ TEST(StepReduction, AppliesToTheToleranceAndTheLearningRate) {
     EXPECT_EQ(state.learnRate.load(), 0.25f);
 }
 
-// A 2-1 network of zero weights trained with learning rate 0, so that every
-// output is logistic(0) = 0.5 and every step can be worked out by hand.
-// Patterns (0.1, 0.2 | 0.3) and (0.2, 0.3 | 0.4); the layers stand as after
-// training on them: inputs (1.0; 0.2, 0.3), output 0.5.
+// The two-pattern series (tests/support/series_fixture.h), lowering the
+// tolerance by 0.125 a step.
 void prepareSeries(AppState& state) {
-    ASSERT_TRUE(allocateNetwork({3, 1}, state.network).ok());
-    ASSERT_TRUE(state.patterns.values.allocate(6));
-    const float values[] = {0.1f, 0.2f, 0.3f, 0.2f, 0.3f, 0.4f};
-    std::copy(values, values + 6, state.patterns.values.data());
-    state.patterns.patternCount = 2;
-    state.patterns.width = 3;
-    state.network.outputs[0][0] = 1.0f;
-    state.network.outputs[0][1] = 0.2f;
-    state.network.outputs[0][2] = 0.3f;
-    state.network.outputs[1][0] = 0.5f;
-    state.learnRate = 0.0f;
-    state.errorTolerance = 0.5f;  // every error here is at most 0.2: one cycle per step
+    prepareTwoPatternSeries(state);
     state.toleranceStep = 0.125f;
     state.maxCycles = 10;
 }
