@@ -64,6 +64,23 @@ Status header(const std::string& path, const std::vector<std::string_view>& line
     return success();
 }
 
+// A result or virtual file read whole, cut into lines, its counts taken from
+// the first line. The lines point into `text`: fill it in place, never move it.
+struct CountedFile {
+    std::string text;
+    std::vector<std::string_view> lines;
+    std::int32_t n = 0;
+    std::int32_t m = 0;
+};
+
+Status readCounted(const std::string& path, CountedFile& file) {
+    if (Status s = readTextFile(path, file.text); !s) {
+        return s;
+    }
+    file.lines = linesOf(file.text);
+    return header(path, file.lines, file.n, file.m);
+}
+
 Status wrongCount(const std::string& path, std::size_t index, std::size_t found, std::size_t wanted) {
     return lineError(path, index, ErrorKind::BadShape,
                      "holds " + std::to_string(found) + " values, " + std::to_string(wanted) + " are due");
@@ -72,15 +89,13 @@ Status wrongCount(const std::string& path, std::size_t index, std::size_t found,
 }  // namespace
 
 Status readResultForecasts(const std::string& path, std::vector<float>& forecasts) {
-    std::string text;
-    if (Status s = readTextFile(path, text); !s) {
+    CountedFile file;
+    if (Status s = readCounted(path, file); !s) {
         return s;
     }
-    const std::vector<std::string_view> lines = linesOf(text);
-    std::int32_t n = 0, m = 0;
-    if (Status s = header(path, lines, n, m); !s) {
-        return s;
-    }
+    const std::vector<std::string_view>& lines = file.lines;
+    const std::int32_t n = file.n;
+    const std::int32_t m = file.m;
     bool forecastLayout = false;
     for (std::string_view line : lines) {
         forecastLayout = forecastLayout || line == kStepLine;
@@ -142,15 +157,13 @@ Status readVirtualForecasts(const std::string& folder, std::vector<float>& forec
         if (!std::filesystem::exists(path, ignored)) {
             break;
         }
-        std::string text;
-        if (Status s = readTextFile(path, text); !s) {
+        CountedFile file;
+        if (Status s = readCounted(path, file); !s) {
             return s;
         }
-        const std::vector<std::string_view> lines = linesOf(text);
-        std::int32_t n = 0, m = 0;
-        if (Status s = header(path, lines, n, m); !s) {
-            return s;
-        }
+        const std::vector<std::string_view>& lines = file.lines;
+        const std::int32_t n = file.n;
+        const std::int32_t m = file.m;
         std::vector<float> values;
         if (lines.size() != 2) {
             return Error{ErrorKind::BadShape, path, 0, 0,
