@@ -282,8 +282,8 @@ public:
             auto& r = results_[shape.name()];
             const double ours = r["quarvel"];
             const double fann = r["fann"];
-            std::printf("%-12s %16.4g %16.4g %16.4g %8.2f\n", shape.name().c_str(), ours, r["quarvel-scalar"],
-                        fann, fann > 0 ? ours / fann : 0.0);
+            std::printf("%-12s %16.4g %16.4g %16.4g %8.2f\n", shape.name().c_str(), ours, r["quarvel-scalar"], fann,
+                        fann > 0 ? ours / fann : 0.0);
         }
     }
 
@@ -300,11 +300,9 @@ int main(int argc, char** argv) {
         const Kernels fastest = avx2Supported() ? Kernels::Avx2 : Kernels::Scalar;
         benchmark::RegisterBenchmark(("Train/quarvel/" + name).c_str(), trainQuarvel, shape, fastest)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Train/quarvel-scalar/" + name).c_str(), trainQuarvel, shape,
-                                     Kernels::Scalar)
+        benchmark::RegisterBenchmark(("Train/quarvel-scalar/" + name).c_str(), trainQuarvel, shape, Kernels::Scalar)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Train/fann/" + name).c_str(), trainFann, shape)
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Train/fann/" + name).c_str(), trainFann, shape)->Unit(benchmark::kMillisecond);
     }
     // Five repetitions of at least 0.2 s each unless the command line says
     // otherwise: a shared machine slows single runs down by chance.

@@ -141,10 +141,13 @@ std::string shortest(float v) {
 
 Status runCompare(const CompareOptions& options) {
     if (options.scale && !(options.scale->min < options.scale->max)) {
-        return Error{ErrorKind::BadShape, "", 0, 0,
-                     "--scale " + shortest(options.scale->min) + "," + shortest(options.scale->max) +
-                         ": MIN must be below MAX",
-                     kExitFailure};
+        return Error{
+            ErrorKind::BadShape,
+            "",
+            0,
+            0,
+            "--scale " + shortest(options.scale->min) + "," + shortest(options.scale->max) + ": MIN must be below MAX",
+            kExitFailure};
     }
     std::string text;
     if (Status s = readTextFile(options.real, text); !s) {
@@ -166,20 +169,25 @@ Status runCompare(const CompareOptions& options) {
     }
     const std::size_t count = std::min(forecasts.size(), observed.size());
     if (count == 0) {
-        return Error{ErrorKind::EndedEarly, forecasts.empty() ? source : options.real, 0, 0,
+        return Error{ErrorKind::EndedEarly,
+                     forecasts.empty() ? source : options.real,
+                     0,
+                     0,
                      "holds nothing to compare: " + std::to_string(forecasts.size()) + " forecasts, " +
                          std::to_string(observed.size()) + " observed values",
                      kExitFailure};
     }
     if (forecasts.size() != observed.size()) {
         const bool moreForecasts = forecasts.size() > observed.size();
-        std::fprintf(stderr, "compared %zu values; %zu %s left over\n", count,
-                     (moreForecasts ? forecasts.size() : observed.size()) - count,
-                     moreForecasts ? "forecasts without an observed value were"
-                                   : "observed values without a forecast were");
+        std::fprintf(
+            stderr, "compared %zu values; %zu %s left over\n", count,
+            (moreForecasts ? forecasts.size() : observed.size()) - count,
+            moreForecasts ? "forecasts without an observed value were" : "observed values without a forecast were");
     }
 
-    const auto asDouble = [count](const std::vector<float>& v) { return std::vector<double>(v.begin(), v.begin() + count); };
+    const auto asDouble = [count](const std::vector<float>& v) {
+        return std::vector<double>(v.begin(), v.begin() + count);
+    };
     const Comparison scaled = compare(asDouble(forecasts), asDouble(observed));
     std::optional<Comparison> original;
     if (options.scale) {
@@ -236,13 +244,14 @@ Status runCompare(const CompareOptions& options) {
 void bindCompareCommand(CommandLine& commandLine) {
     auto options = std::make_shared<CompareOptions>();
     CompareOptions& o = *options;
-    commandLine.add("compare",
-        "Line forecasts up with the observed values of a real results file and print a table and "
-        "the error figures (MSE, RMSE, MAE, largest absolute error, and MSE divided by the "
-        "variance of the observed values), beside those of the persistence forecast that "
-        "forecasts each value by the one before. A propagation result's record k and virtual "
-        "file k go with observed value k; in a forecast result, the origin's own forecast goes "
-        "with value 1 and step k with value k + 1.")
+    commandLine
+        .add("compare",
+             "Line forecasts up with the observed values of a real results file and print a table and "
+             "the error figures (MSE, RMSE, MAE, largest absolute error, and MSE divided by the "
+             "variance of the observed values), beside those of the persistence forecast that "
+             "forecasts each value by the one before. A propagation result's record k and virtual "
+             "file k go with observed value k; in a forecast result, the origin's own forecast goes "
+             "with value 1 and step k with value k + 1.")
         .text("--real", o.real, "real results file: the observed values", kRequired)
         .text("--result", o.result, "result file of propagate (either layout)")
         .text("--virtual-dir", o.virtualDir, "folder of virt1a.erg, virt2a.erg, ...")

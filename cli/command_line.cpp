@@ -34,24 +34,21 @@ Command& Command::text(const std::string& name, std::string& target, const std::
 
 Command& Command::int16(const std::string& name, std::int16_t& target, const std::string& help, Need n) {
     auto* option = app_->add_option_function<std::string>(
-        name, [&target, name](const std::string& v) { checked([&] { target = parseInt16(v, name); }); },
-        help);
+        name, [&target, name](const std::string& v) { checked([&] { target = parseInt16(v, name); }); }, help);
     need(option->type_name("INT"), n);
     return *this;
 }
 
 Command& Command::int32(const std::string& name, std::int32_t& target, const std::string& help, Need n) {
     auto* option = app_->add_option_function<std::string>(
-        name, [&target, name](const std::string& v) { checked([&] { target = parseInt32(v, name); }); },
-        help);
+        name, [&target, name](const std::string& v) { checked([&] { target = parseInt32(v, name); }); }, help);
     need(option->type_name("INT"), n);
     return *this;
 }
 
 Command& Command::real(const std::string& name, float& target, const std::string& help, Need n) {
     auto* option = app_->add_option_function<std::string>(
-        name, [&target, name](const std::string& v) { checked([&] { target = parseReal(v, name); }); },
-        help);
+        name, [&target, name](const std::string& v) { checked([&] { target = parseReal(v, name); }); }, help);
     need(option->type_name("REAL"), n);
     return *this;
 }
@@ -59,8 +56,7 @@ Command& Command::real(const std::string& name, float& target, const std::string
 Command& Command::custom(const std::string& name, std::function<void(const std::string&)> setter,
                          const std::string& help, const std::string& valueName) {
     app_->add_option_function<std::string>(
-            name, [setter = std::move(setter)](const std::string& v) { checked([&] { setter(v); }); },
-            help)
+            name, [setter = std::move(setter)](const std::string& v) { checked([&] { setter(v); }); }, help)
         ->type_name(valueName);
     return *this;
 }

@@ -40,8 +40,8 @@ public:
     Command& int16(const std::string& name, std::int16_t& target, const std::string& help, Need need = kOptional);
     Command& int32(const std::string& name, std::int32_t& target, const std::string& help, Need need = kOptional);
     Command& real(const std::string& name, float& target, const std::string& help, Need need = kOptional);
-    Command& custom(const std::string& name, std::function<void(const std::string&)> setter,
-                    const std::string& help, const std::string& valueName = "TEXT");
+    Command& custom(const std::string& name, std::function<void(const std::string&)> setter, const std::string& help,
+                    const std::string& valueName = "TEXT");
     Command& flag(const std::string& name, bool& target, const std::string& help);
     // Exactly one of two options must be given; `secondGiven` learns which.
     Command& exactlyOne(const std::string& first, const std::string& second, bool& secondGiven);

@@ -25,7 +25,10 @@ struct NewOptions {
 Status runNew(const NewOptions& options) {
     AppState state;
     if (options.hidden.size() > std::size_t(kMaxHiddenLayers)) {
-        return Error{ErrorKind::BadShape, "", 0, 0,
+        return Error{ErrorKind::BadShape,
+                     "",
+                     0,
+                     0,
                      "a network has 2 to " + std::to_string(kMaxLayers) + " layers, not " +
                          std::to_string(options.hidden.size() + 2),
                      kExitFailure};
@@ -57,19 +60,20 @@ Status runNew(const NewOptions& options) {
 void bindNewCommand(CommandLine& commandLine) {
     auto options = std::make_shared<NewOptions>();
     NewOptions& o = *options;
-    Command command = commandLine.add(
-        "new",
-        "Build a new network with random initial weights, train it on a training data file "
-        "and save it.\n"
-        "Layers: the input layer (inputs + a bias unit), one hidden layer per --hidden size, "
-        "and the output layer. Each hidden size counts the layer's bias unit, as the "
-        "units-per-layer dialog and the structure file do: --hidden 5 gives a bias unit and "
-        "4 logistic units.");
+    Command command =
+        commandLine.add("new",
+                        "Build a new network with random initial weights, train it on a training data file "
+                        "and save it.\n"
+                        "Layers: the input layer (inputs + a bias unit), one hidden layer per --hidden size, "
+                        "and the output layer. Each hidden size counts the layer's bias unit, as the "
+                        "units-per-layer dialog and the structure file do: --hidden 5 gives a bias unit and "
+                        "4 logistic units.");
     bindLearningEntries(command, o.learning);
     command.int16("--inputs", o.inputs, "input values per pattern (without the bias unit)", kRequired)
         .int16("--outputs", o.outputs, "output units", kRequired)
-        .custom("--hidden", [&o](const std::string& v) { o.hidden = parseInt16List(v, "--hidden"); },
-                "hidden layer sizes H1,H2,... (each counts its bias unit; at most 20 layers)", "INT,...")
+        .custom(
+            "--hidden", [&o](const std::string& v) { o.hidden = parseInt16List(v, "--hidden"); },
+            "hidden layer sizes H1,H2,... (each counts its bias unit; at most 20 layers)", "INT,...")
         .int16("--seed", o.seed, "random seed of the initial weights", kRequired)
         .text("--save", o.save, "structure/weight file to write", kRequired)
         .flag("--json", o.json, "print the report as one JSON object")

@@ -54,9 +54,8 @@ Status runPropagate(const PropagateOptions& options) {
             {"outputs", m},
             {"records", outcome.records},
             {"partialValues", outcome.partialValues},
-            {"notANumber", outcome.badValue > 0
-                               ? nlohmann::json{{"value", outcome.badValue}, {"line", outcome.badLine}}
-                               : nlohmann::json(nullptr)},
+            {"notANumber", outcome.badValue > 0 ? nlohmann::json{{"value", outcome.badValue}, {"line", outcome.badLine}}
+                                                : nlohmann::json(nullptr)},
             {"forecastSteps", steps},
             {"values", values},
             {"result", options.result},
@@ -83,14 +82,14 @@ Status runPropagate(const PropagateOptions& options) {
 void bindPropagateCommand(CommandLine& commandLine) {
     auto options = std::make_shared<PropagateOptions>();
     PropagateOptions& o = *options;
-    commandLine.add("propagate",
-        "Open a structure/weight file and run every record of a propagation data file through the "
-        "network into a result file. With --runs above 1, a forecast of that many steps follows "
-        "from the last record (each step feeds the outputs back as the newest inputs) and "
-        "replaces the result file. A value that is not a number ends the data file there.")
+    commandLine
+        .add("propagate",
+             "Open a structure/weight file and run every record of a propagation data file through the "
+             "network into a result file. With --runs above 1, a forecast of that many steps follows "
+             "from the last record (each step feeds the outputs back as the newest inputs) and "
+             "replaces the result file. A value that is not a number ends the data file there.")
         .text("--structure", o.structure, "structure/weight file to open", kRequired)
-        .text("--data", o.data, "propagation data file: records of as many values as the network has inputs",
-              kRequired)
+        .text("--data", o.data, "propagation data file: records of as many values as the network has inputs", kRequired)
         .text("--result", o.result, "result file to write", kRequired)
         .int16("--runs", o.runs, "forecast steps after the propagation; 1 or less: none (default 1)")
         .flag("--json", o.json, "print the report as one JSON object")

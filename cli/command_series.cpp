@@ -48,16 +48,14 @@ Status readPlain(const std::string& file, const std::string& text, std::vector<f
         series.push_back(v);
     }
     if (!scan.atEnd()) {
-        return Error{ErrorKind::NotANumber, file, scan.valuesRead() + 1, scan.line(), "is not a number",
-                     kExitFailure};
+        return Error{ErrorKind::NotANumber, file, scan.valuesRead() + 1, scan.line(), "is not a number", kExitFailure};
     }
     return success();
 }
 
 // Column `column` (from 1) of each line after the header line; lines of
 // nothing but blanks are skipped.
-Status readColumn(const std::string& file, const std::string& text, std::int32_t column,
-                  std::vector<float>& series) {
+Status readColumn(const std::string& file, const std::string& text, std::int32_t column, std::vector<float>& series) {
     std::size_t start = 0;
     for (std::int64_t line = 1; start < text.size(); ++line) {
         std::size_t end = text.find('\n', start);
@@ -74,17 +72,18 @@ Status readColumn(const std::string& file, const std::string& text, std::int32_t
             from = row.find(',', from);
             from = from == std::string_view::npos ? from : from + 1;
         }
-        const auto where = [&] { return "line " + std::to_string(line) + ", column " + std::to_string(column); };
+        const auto where = [&] {
+            return "line " + std::to_string(line) + ", column " + std::to_string(column);
+        };
         if (from == std::string_view::npos) {
-            return Error{ErrorKind::EndedEarly, file, 0, 0, where() + ": the line has fewer columns",
-                         kExitFailure};
+            return Error{ErrorKind::EndedEarly, file, 0, 0, where() + ": the line has fewer columns", kExitFailure};
         }
         const std::string_view field = row.substr(from, row.find(',', from) - from);
         NumberScanner scan(field);
         float v = 0.0f;
         if (!scan.readFloat(v) || !scan.atEnd()) {
-            return Error{ErrorKind::NotANumber, file, 0, 0,
-                         where() + ": '" + std::string(field) + "' is not a number", kExitFailure};
+            return Error{ErrorKind::NotANumber, file, 0, 0, where() + ": '" + std::string(field) + "' is not a number",
+                         kExitFailure};
         }
         series.push_back(v);
     }
@@ -128,7 +127,7 @@ Status runSeries(const SeriesOptions& options) {
     }
     std::vector<float> series;
     if (Status s = options.column ? readColumn(options.input, text, *options.column, series)
-                                      : readPlain(options.input, text, series);
+                                  : readPlain(options.input, text, series);
         !s) {
         return s;
     }
@@ -136,14 +135,19 @@ Status runSeries(const SeriesOptions& options) {
     const std::size_t windows = series.size() >= width ? series.size() - width + 1 : 0;
     const std::size_t train = std::size_t(options.trainCount);
     if (windows < train) {
-        return Error{ErrorKind::EndedEarly, options.input, 0, 0,
+        return Error{ErrorKind::EndedEarly,
+                     options.input,
+                     0,
+                     0,
                      "holds " + std::to_string(series.size()) + " values, which make " + std::to_string(windows) +
-                         " windows of " + std::to_string(width) + "; --train-count asks for " +
-                         std::to_string(train),
+                         " windows of " + std::to_string(width) + "; --train-count asks for " + std::to_string(train),
                      kExitFailure};
     }
     if (!options.origin.empty() && windows == train) {
-        return Error{ErrorKind::EndedEarly, options.input, 0, 0,
+        return Error{ErrorKind::EndedEarly,
+                     options.input,
+                     0,
+                     0,
                      "has no window after the " + std::to_string(train) + " training windows for --origin",
                      kExitFailure};
     }
@@ -156,7 +160,10 @@ Status runSeries(const SeriesOptions& options) {
             s.max = std::max(s.max, v);
         }
         if (!(s.min < s.max)) {
-            return Error{ErrorKind::BadShape, options.input, 0, 0,
+            return Error{ErrorKind::BadShape,
+                         options.input,
+                         0,
+                         0,
                          "holds the same value everywhere, which cannot be scaled; give --scale none or MIN,MAX",
                          kExitFailure};
         }
@@ -225,15 +232,13 @@ Status runSeries(const SeriesOptions& options) {
         return success();
     }
     std::printf("values: %zu, windows: %zu (inputs %d, targets %d)\n", series.size(), windows, int(n), int(m));
-    std::printf("training data: windows 1..%zu in %s (--observations %zu)\n", train, options.training.c_str(),
-                train);
+    std::printf("training data: windows 1..%zu in %s (--observations %zu)\n", train, options.training.c_str(), train);
     if (!options.propagation.empty()) {
         std::printf("propagation data: the inputs of windows %zu..%zu in %s\n", train + 1, windows,
                     options.propagation.c_str());
     }
     if (!options.real.empty()) {
-        std::printf("real results: the targets of windows %zu..%zu in %s\n", train + 1, windows,
-                    options.real.c_str());
+        std::printf("real results: the targets of windows %zu..%zu in %s\n", train + 1, windows, options.real.c_str());
     }
     if (!options.origin.empty()) {
         std::printf("forecast origin: window %zu in %s\n", train + 1, options.origin.c_str());
@@ -250,15 +255,17 @@ Status runSeries(const SeriesOptions& options) {
 void bindSeriesCommand(CommandLine& commandLine) {
     auto options = std::make_shared<SeriesOptions>();
     SeriesOptions& o = *options;
-    commandLine.add("series",
-        "Turn a series into the program's files: windows of n inputs and the m targets after "
-        "them, one value apart. The first W windows go to the training data file, one window per "
-        "line; the inputs of the remaining windows to the propagation data file and their targets "
-        "to the real results file, in order. The input is one number per line, or column K of a "
-        "CSV file whose first line is a header.")
+    commandLine
+        .add("series",
+             "Turn a series into the program's files: windows of n inputs and the m targets after "
+             "them, one value apart. The first W windows go to the training data file, one window per "
+             "line; the inputs of the remaining windows to the propagation data file and their targets "
+             "to the real results file, in order. The input is one number per line, or column K of a "
+             "CSV file whose first line is a header.")
         .text("--input", o.input, "the series", kRequired)
-        .custom("--column", [&o](const std::string& v) { o.column = parseInt32(v, "--column"); },
-                "read column K (from 1) of a CSV file with a header line", "INT")
+        .custom(
+            "--column", [&o](const std::string& v) { o.column = parseInt32(v, "--column"); },
+            "read column K (from 1) of a CSV file with a header line", "INT")
         .int16("--inputs", o.inputs, "values per window that are inputs (n)", kRequired)
         .int16("--outputs", o.outputs, "values per window that are targets (m)", kRequired)
         .int16("--train-count", o.trainCount, "training windows (W); give it to new and train as --observations",

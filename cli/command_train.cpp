@@ -43,9 +43,9 @@ Status runTrain(const TrainOptions& options) {
 void bindTrainCommand(CommandLine& commandLine) {
     auto options = std::make_shared<TrainOptions>();
     TrainOptions& o = *options;
-    Command command = commandLine.add(
-        "train", "Open a structure/weight file, train the network further on a training data file "
-                 "and save it. The entered learning values replace the file's.");
+    Command command = commandLine.add("train",
+                                      "Open a structure/weight file, train the network further on a training data file "
+                                      "and save it. The entered learning values replace the file's.");
     command.text("--structure", o.structure, "structure/weight file to open", kRequired);
     bindLearningEntries(command, o.learning);
     command.text("--save", o.save, "structure/weight file to write", kRequired)

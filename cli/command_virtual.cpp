@@ -70,7 +70,10 @@ Status runVirtual(const VirtualOptions& options) {
     // structure file and before the observation count and the training file.
     const auto feedsBack = [&options](const Network& net) -> Status {
         if (options.steps > 0 && net.outputCount() > net.inputCount()) {
-            return Error{ErrorKind::BadShape, options.structure, 0, 0,
+            return Error{ErrorKind::BadShape,
+                         options.structure,
+                         0,
+                         0,
                          "holds a network of " + std::to_string(net.inputCount()) + " inputs and " +
                              std::to_string(net.outputCount()) +
                              " outputs; the virtual loop feeds the outputs back as inputs, so it needs "
@@ -140,12 +143,13 @@ Status runVirtual(const VirtualOptions& options) {
 void bindVirtualCommand(CommandLine& commandLine) {
     auto options = std::make_shared<VirtualOptions>();
     VirtualOptions& o = *options;
-    Command command = commandLine.add("virtual",
-        "Open a structure/weight file and train the network on a training data file, as train "
-        "does; then run the virtual loop: each step slides the training window one pattern along "
-        "the series, lowers the tolerance and the learning rate by their steps, retrains, and "
-        "writes the forecast of the next value into virt1a.erg, virt2a.erg, ... The network "
-        "needs no more outputs than inputs.");
+    Command command =
+        commandLine.add("virtual",
+                        "Open a structure/weight file and train the network on a training data file, as train "
+                        "does; then run the virtual loop: each step slides the training window one pattern along "
+                        "the series, lowers the tolerance and the learning rate by their steps, retrains, and "
+                        "writes the forecast of the next value into virt1a.erg, virt2a.erg, ... The network "
+                        "needs no more outputs than inputs.");
     command.text("--structure", o.structure, "structure/weight file to open", kRequired);
     bindLearningEntries(command, o.learning);
     command.int16("--steps", o.steps, "virtual forecasts to make, numbered from 1 (default 25)")

@@ -50,12 +50,14 @@ Status numbersOf(const std::string& path, std::size_t index, std::string_view li
     return success();
 }
 
-Status header(const std::string& path, const std::vector<std::string_view>& lines, std::int32_t& n,
-              std::int32_t& m) {
+Status header(const std::string& path, const std::vector<std::string_view>& lines, std::int32_t& n, std::int32_t& m) {
     std::vector<float> counts;
-    if (Status s = numbersOf(path, 0, lines.front(), counts); !s || counts.size() != 2 || counts[0] < 0 ||
-                                                              counts[1] < 1) {
-        return Error{ErrorKind::BadShape, path, 0, 0,
+    if (Status s = numbersOf(path, 0, lines.front(), counts);
+        !s || counts.size() != 2 || counts[0] < 0 || counts[1] < 1) {
+        return Error{ErrorKind::BadShape,
+                     path,
+                     0,
+                     0,
                      "is not a result file: it does not begin with its counts of inputs and outputs",
                      kExitFailure};
     }
@@ -166,9 +168,11 @@ Status readVirtualForecasts(const std::string& folder, std::vector<float>& forec
         const std::int32_t m = file.m;
         std::vector<float> values;
         if (lines.size() != 2) {
-            return Error{ErrorKind::BadShape, path, 0, 0,
-                         "is not a virtual result file: it holds " + std::to_string(lines.size()) +
-                             " lines, 2 are due",
+            return Error{ErrorKind::BadShape,
+                         path,
+                         0,
+                         0,
+                         "is not a virtual result file: it holds " + std::to_string(lines.size()) + " lines, 2 are due",
                          kExitFailure};
         }
         if (Status s = numbersOf(path, 1, lines[1], values); !s) {
@@ -180,8 +184,12 @@ Status readVirtualForecasts(const std::string& folder, std::vector<float>& forec
         found.insert(found.end(), values.end() - m, values.end());
     }
     if (k == 1) {
-        return Error{ErrorKind::CannotOpen, (std::filesystem::path(folder) / virtualFileName(1)).string(), 0, 0,
-                     "cannot be opened: the folder holds no virtual result files", kExitFailure};
+        return Error{ErrorKind::CannotOpen,
+                     (std::filesystem::path(folder) / virtualFileName(1)).string(),
+                     0,
+                     0,
+                     "cannot be opened: the folder holds no virtual result files",
+                     kExitFailure};
     }
     forecasts = std::move(found);
     files = k - 1;

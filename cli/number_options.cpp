@@ -2,10 +2,10 @@
 
 #include "cli/command_line.h"
 
+#include <locale.h>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 #include <regex>
 
 namespace quarvel::cli {

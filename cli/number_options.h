@@ -19,5 +19,4 @@ float parseReal(const std::string& text, const std::string& option);
 // "5,4,3": each item an integer as above.
 std::vector<std::int16_t> parseInt16List(const std::string& text, const std::string& option);
 
-
 }  // namespace quarvel::cli

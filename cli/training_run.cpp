@@ -25,12 +25,12 @@ namespace {
 
 const char* endText(TrainingEnd end) {
     switch (end) {
-    case TrainingEnd::Converged:
-        return "converged";
-    case TrainingEnd::CycleLimit:
-        return "stopped at the cycle limit";
-    case TrainingEnd::Stopped:
-        return "stopped";
+        case TrainingEnd::Converged:
+            return "converged";
+        case TrainingEnd::CycleLimit:
+            return "stopped at the cycle limit";
+        case TrainingEnd::Stopped:
+            return "stopped";
     }
     return "";
 }
@@ -49,8 +49,8 @@ Status trainWithProgress(AppState& state, TrainingEnd& end) {
 
 void bindLearningEntries(Command& command, LearningEntries& entries) {
     command.text("--training", entries.training, "training data file", kRequired)
-        .int16("--observations", entries.observations,
-               "number of observations (patterns) in the training data file", kRequired)
+        .int16("--observations", entries.observations, "number of observations (patterns) in the training data file",
+               kRequired)
         .real("--learn-rate", entries.learnRate, "step size of the weight update (the dialogs label it \"Error\")",
               kRequired)
         .real("--tolerance", entries.tolerance,

@@ -1,11 +1,11 @@
 #include "datafiles/file_io.h"
 
-#include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 
 #include <climits>
 #include <cstdlib>
@@ -17,8 +17,8 @@ namespace quarvel {
 namespace {
 
 Status writeError(const std::string& path, int err) {
-    return Error{ErrorKind::CannotWrite, path, 0, 0,
-                 std::string("cannot be written: ") + std::strerror(err), kExitFailure};
+    return Error{
+        ErrorKind::CannotWrite, path, 0, 0, std::string("cannot be written: ") + std::strerror(err), kExitFailure};
 }
 
 bool writeAll(int fd, const std::string& content) {
@@ -82,7 +82,10 @@ Status readTextFile(const std::string& path, std::string& text) {
     const bool folder = in && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     if (!in || folder) {
         const int err = folder ? EISDIR : openError;
-        return Error{ErrorKind::CannotOpen, path, 0, 0,
+        return Error{ErrorKind::CannotOpen,
+                     path,
+                     0,
+                     0,
                      std::string("cannot be opened: ") + (err ? std::strerror(err) : "no such file"),
                      kExitFailure};
     }
@@ -115,8 +118,8 @@ Status writeFileAtomically(const std::string& path, const std::string& content) 
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = folder + "/." + base + ".tmp" + std::to_string(::getpid()) + "-" +
-                    std::to_string(counter.fetch_add(1));
+        temporary =
+            folder + "/." + base + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
         // Mode 0666 is reduced by the umask as for any new file.
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {

@@ -1,19 +1,27 @@
 #include "datafiles/number_text.h"
 
+#include <locale.h>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 
 namespace quarvel {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isHexDigit(char c) {
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 locale_t cLocale() {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
@@ -70,7 +78,9 @@ bool NumberScanner::readFloat(float& value) {
     skipSpace();
     const std::size_t n = text_.size();
     std::size_t p = pos_;
-    auto peek = [&]() -> int { return p < n ? static_cast<unsigned char>(text_[p]) : -1; };
+    auto peek = [&]() -> int {
+        return p < n ? static_cast<unsigned char>(text_[p]) : -1;
+    };
     std::string token;
     auto take = [&](char c) {
         token += c;
@@ -79,7 +89,9 @@ bool NumberScanner::readFloat(float& value) {
     // A refused token stays where it is: the next token, and a message's
     // value number and line, are still that token's, and the text has not
     // ended there (scanf drops what it read, but reading stops at a failure).
-    auto fail = [] { return false; };
+    auto fail = [] {
+        return false;
+    };
     if (peek() < 0) {
         return false;
     }
@@ -209,8 +221,7 @@ void appendFixed(std::string& out, float value, int width) {
     } else {
         // to_chars with a precision writes exactly what printf("%.6f") does in
         // the C locale; the largest float needs 46 characters.
-        const auto result = std::to_chars(digits, digits + sizeof digits, double(value),
-                                          std::chars_format::fixed, 6);
+        const auto result = std::to_chars(digits, digits + sizeof digits, double(value), std::chars_format::fixed, 6);
         length = std::size_t(result.ptr - digits);
     }
     if (int(length) < width) {

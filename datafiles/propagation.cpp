@@ -15,16 +15,14 @@ namespace {
 constexpr const char* kStepLine = "##########################\n";
 
 Status noNetwork(const std::string& file, const char* what) {
-    return Error{ErrorKind::NotReady, file, 0, 0, std::string(what) + ": there is no network",
-                 kExitFailure};
+    return Error{ErrorKind::NotReady, file, 0, 0, std::string(what) + ": there is no network", kExitFailure};
 }
 
 std::string header(std::int32_t n, std::int32_t m) {
     return std::to_string(n) + " " + std::to_string(m);
 }
 
-Status propagate(AppState& state, const LayerValues& before, const std::string& text,
-                 PropagationOutcome& result) {
+Status propagate(AppState& state, const LayerValues& before, const std::string& text, PropagationOutcome& result) {
     Network& net = state.network;
     const std::int32_t n = net.inputCount();
     const std::int32_t m = net.outputCount();
@@ -96,12 +94,15 @@ Status forecast(AppState& state, const LayerValues& before) {
 
 Status checkForecastShape(const Network& net, std::int16_t runs) {
     if (net.outputCount() > net.inputCount()) {
-        return Error{ErrorKind::BadShape, "", 0, 0,
+        return Error{ErrorKind::BadShape,
+                     "",
+                     0,
+                     0,
                      "a forecast of " + std::to_string(runs) +
                          " steps feeds the outputs back as inputs, so it needs no more outputs "
                          "than inputs; the network has " +
-                         std::to_string(net.inputCount()) + " inputs and " +
-                         std::to_string(net.outputCount()) + " outputs",
+                         std::to_string(net.inputCount()) + " inputs and " + std::to_string(net.outputCount()) +
+                         " outputs",
                      kExitFailure};
     }
     return success();
@@ -115,7 +116,10 @@ Status runPropagation(AppState& state, PropagationOutcome* outcome) {
         return noNetwork(state.propagationFileName, "cannot be propagated");
     }
     if (net.inputCount() < 1) {
-        return Error{ErrorKind::BadShape, state.propagationFileName, 0, 0,
+        return Error{ErrorKind::BadShape,
+                     state.propagationFileName,
+                     0,
+                     0,
                      "cannot be propagated: the network has no inputs (its input layer is the "
                      "bias unit alone)",
                      kExitFailure};
@@ -125,10 +129,9 @@ Status runPropagation(AppState& state, PropagationOutcome* outcome) {
         return s;
     }
     PropagationOutcome result;
-    if (Status s = runKeepingLayerValues(state, state.resultFileName,
-                                         [&](const LayerValues& before) {
-                                             return propagate(state, before, text, result);
-                                         });
+    if (Status s =
+            runKeepingLayerValues(state, state.resultFileName,
+                                  [&](const LayerValues& before) { return propagate(state, before, text, result); });
         !s) {
         return s;
     }

@@ -21,7 +21,10 @@ std::vector<float> parseRealResults(std::string_view text, std::int32_t capacity
 Status loadRealResults(AppState& state) {
     const std::int16_t capacity = state.realResultCount;
     if (capacity < 0) {
-        return Error{ErrorKind::BadShape, state.realResultFileName, 0, 0,
+        return Error{ErrorKind::BadShape,
+                     state.realResultFileName,
+                     0,
+                     0,
                      "cannot be loaded into room for " + std::to_string(capacity) +
                          " real results; the number of real results must not be negative",
                      kExitFailure};
@@ -37,8 +40,8 @@ Status loadRealResults(AppState& state) {
         state.realResults = std::move(values);
         state.realResultsRead = read;
     } catch (const std::bad_alloc&) {
-        return Error{ErrorKind::OutOfMemory, state.realResultFileName, 0, 0,
-                     "not enough memory for the real results", kExitTrainingData};
+        return Error{ErrorKind::OutOfMemory, state.realResultFileName, 0, 0, "not enough memory for the real results",
+                     kExitTrainingData};
     }
     return success();
 }

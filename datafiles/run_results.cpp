@@ -33,8 +33,8 @@ void LayerValues::restore(Network& net) const {
     copyIn(outputs_, net.outputs);
 }
 
-Status commitRunResults(AppState& state, const LayerValues& before, const std::string& path,
-                        const std::string& content, const std::vector<float>& values) {
+Status commitRunResults(AppState& state, const LayerValues& before, const std::string& path, const std::string& content,
+                        const std::vector<float>& values) {
     // Room first: once the file is written, storing the values cannot fail.
     Status s = state.predictions.reserve(values.size());
     if (s) {

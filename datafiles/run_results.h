@@ -33,8 +33,8 @@ private:
 // Writes `content` as `path` (atomically) and appends `values` to
 // predictions; when either cannot be done, neither is, and the network gets
 // the values of `before` back. Fails with CannotWrite or OutOfMemory.
-Status commitRunResults(AppState& state, const LayerValues& before, const std::string& path,
-                        const std::string& content, const std::vector<float>& values);
+Status commitRunResults(AppState& state, const LayerValues& before, const std::string& path, const std::string& content,
+                        const std::vector<float>& values);
 
 // Runs `work(before)` with the network's values kept in `before`; when memory
 // runs out on the way they are put back and OutOfMemory names `file`.
@@ -48,8 +48,7 @@ Status runKeepingLayerValues(AppState& state, const std::string& file, Work work
         if (before) {
             before->restore(state.network);
         }
-        return Error{ErrorKind::OutOfMemory, file, 0, 0, "not enough memory for the results",
-                     kExitTrainingData};
+        return Error{ErrorKind::OutOfMemory, file, 0, 0, "not enough memory for the results", kExitTrainingData};
     }
 }
 

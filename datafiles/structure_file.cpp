@@ -17,9 +17,11 @@ Status readFailure(const std::string& file, NumberScanner& scan, const char* wha
     if (scan.atEnd()) {
         // The number of the missing value goes into the words, so that the
         // message still begins "ends early".
-        return Error{ErrorKind::EndedEarly, file, 0, 0,
-                     "ends early: value " + std::to_string(scan.valuesRead() + 1) + " (" + what +
-                         ") is missing",
+        return Error{ErrorKind::EndedEarly,
+                     file,
+                     0,
+                     0,
+                     "ends early: value " + std::to_string(scan.valuesRead() + 1) + " (" + what + ") is missing",
                      kExitFailure};
     }
     return positionError(ErrorKind::NotANumber, file, scan, std::string("is not a number (") + what + ")");
@@ -51,15 +53,17 @@ std::string formatStructureFile(const Network& net, float learnRate) {
     return out;
 }
 
-Status parseStructureFile(std::string_view text, const std::string& fileName, Network& net,
-                          float& learnRate) {
+Status parseStructureFile(std::string_view text, const std::string& fileName, Network& net, float& learnRate) {
     NumberScanner scan(text);
     char first = 0;
     if (!scan.readChar(first) || first != 'N') {
-        return Error{ErrorKind::NotAStructureFile, fileName, 0, 0,
-                     text.empty() ? "is empty, not a structure file"
-                                  : "is not a structure file (it does not begin with \"N\")",
-                     kExitNotAStructureFile};
+        return Error{
+            ErrorKind::NotAStructureFile,
+            fileName,
+            0,
+            0,
+            text.empty() ? "is empty, not a structure file" : "is not a structure file (it does not begin with \"N\")",
+            kExitNotAStructureFile};
     }
     float rate = 0.0f;
     if (!scan.readFloat(rate)) {
@@ -70,7 +74,10 @@ Status parseStructureFile(std::string_view text, const std::string& fileName, Ne
         return readFailure(fileName, scan, "the layer count");
     }
     if (layers < 2) {
-        return Error{ErrorKind::BadShape, fileName, 0, 0,
+        return Error{ErrorKind::BadShape,
+                     fileName,
+                     0,
+                     0,
                      "names " + std::to_string(layers) + " layers; a network has at least 2",
                      kExitFailure};
     }
@@ -81,7 +88,10 @@ Status parseStructureFile(std::string_view text, const std::string& fileName, Ne
             return readFailure(fileName, scan, "a layer size");
         }
         if (size < 1) {
-            return Error{ErrorKind::BadShape, fileName, 0, 0,
+            return Error{ErrorKind::BadShape,
+                         fileName,
+                         0,
+                         0,
                          "gives layer " + std::to_string(l) + " " + std::to_string(size) +
                              " units; every layer needs at least 1",
                          kExitFailure};
@@ -109,11 +119,10 @@ Status parseStructureFile(std::string_view text, const std::string& fileName, Ne
 
 Status saveStructureFile(const AppState& state) {
     if (!state.network.exists()) {
-        return Error{ErrorKind::NotReady, state.structureFileName, 0, 0,
-                     "cannot be saved: there is no network yet", kExitFailure};
+        return Error{ErrorKind::NotReady, state.structureFileName, 0, 0, "cannot be saved: there is no network yet",
+                     kExitFailure};
     }
-    return writeFileAtomically(state.structureFileName,
-                               formatStructureFile(state.network, state.learnRate.load()));
+    return writeFileAtomically(state.structureFileName, formatStructureFile(state.network, state.learnRate.load()));
 }
 
 Status readStructureFile(const std::string& fileName, Network& net, float& learnRate) {

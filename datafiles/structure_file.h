@@ -27,8 +27,7 @@ std::string formatStructureFile(const Network& net, float learnRate);
 // "N"), NotANumber or EndedEarly with the value's position, BadShape (fewer
 // than 2 layers, a size below 1) before anything is allocated, OutOfMemory.
 // The outputs are changed only on success.
-Status parseStructureFile(std::string_view text, const std::string& fileName, Network& net,
-                          float& learnRate);
+Status parseStructureFile(std::string_view text, const std::string& fileName, Network& net, float& learnRate);
 
 // Reads the structure file `fileName` into `net` and `learnRate` (changed
 // only on success). Fails with CannotOpen and the failures of

@@ -5,20 +5,20 @@
 
 namespace quarvel {
 
-Status parseTrainingSet(std::string_view text, const std::string& fileName, std::int32_t count,
-                        std::int32_t inputs, std::int32_t targets, PatternBuffer& out) {
+Status parseTrainingSet(std::string_view text, const std::string& fileName, std::int32_t count, std::int32_t inputs,
+                        std::int32_t targets, PatternBuffer& out) {
     if (count < 1) {
-        return Error{ErrorKind::BadShape, fileName, 0, 0,
-                     "cannot be read for " + std::to_string(count) +
-                         " observations; at least 1 is needed",
+        return Error{ErrorKind::BadShape,
+                     fileName,
+                     0,
+                     0,
+                     "cannot be read for " + std::to_string(count) + " observations; at least 1 is needed",
                      kExitFailure};
     }
     const std::int64_t width = std::int64_t(inputs) + targets;
     PatternBuffer buffer;
-    if (width < 1 || width > INT32_MAX ||
-        !buffer.values.allocate(std::size_t(count) * std::size_t(width))) {
-        return Error{ErrorKind::OutOfMemory, fileName, 0, 0, "Not enough memory for training set",
-                     kExitTrainingData};
+    if (width < 1 || width > INT32_MAX || !buffer.values.allocate(std::size_t(count) * std::size_t(width))) {
+        return Error{ErrorKind::OutOfMemory, fileName, 0, 0, "Not enough memory for training set", kExitTrainingData};
     }
     buffer.patternCount = count;
     buffer.width = std::int32_t(width);
@@ -28,15 +28,18 @@ Status parseTrainingSet(std::string_view text, const std::string& fileName, std:
     for (std::size_t k = 0; k < needed; ++k) {
         if (!scan.readFloat(values[k])) {
             if (scan.atEnd()) {
-                return Error{ErrorKind::EndedEarly, fileName, 0, 0,
-                             "ends early: it holds " + std::to_string(k) + " values, " +
-                                 std::to_string(needed) + " are needed (" + std::to_string(count) +
-                                 " observations of " + std::to_string(width) + ")",
+                return Error{ErrorKind::EndedEarly,
+                             fileName,
+                             0,
+                             0,
+                             "ends early: it holds " + std::to_string(k) + " values, " + std::to_string(needed) +
+                                 " are needed (" + std::to_string(count) + " observations of " + std::to_string(width) +
+                                 ")",
                              kExitTrainingData};
             }
             const std::int64_t line = scan.line();
-            return Error{ErrorKind::NotANumber, fileName, scan.valuesRead() + 1, line,
-                         "is not a number", kExitTrainingData};
+            return Error{ErrorKind::NotANumber, fileName,         scan.valuesRead() + 1, line,
+                         "is not a number",     kExitTrainingData};
         }
     }
     buffer.cursor = 0;
@@ -50,8 +53,8 @@ Status readTrainingSet(const AppState& state, PatternBuffer& out) {
 
 Status readTrainingSet(const AppState& state, const Network& net, PatternBuffer& out) {
     if (!net.exists()) {
-        return Error{ErrorKind::NotReady, state.trainingFileName, 0, 0,
-                     "cannot be read: there is no network yet", kExitFailure};
+        return Error{ErrorKind::NotReady, state.trainingFileName, 0, 0, "cannot be read: there is no network yet",
+                     kExitFailure};
     }
     if (state.observationCount < 1) {
         return parseTrainingSet("", state.trainingFileName, state.observationCount, 0, 0, out);
@@ -62,8 +65,8 @@ Status readTrainingSet(const AppState& state, const Network& net, PatternBuffer&
         e.exitStatus = kExitTrainingData;
         return e;
     }
-    return parseTrainingSet(text, state.trainingFileName, state.observationCount,
-                            net.inputCount(), net.outputCount(), out);
+    return parseTrainingSet(text, state.trainingFileName, state.observationCount, net.inputCount(), net.outputCount(),
+                            out);
 }
 
 Status loadTrainingSet(AppState& state) {

@@ -21,8 +21,8 @@ namespace quarvel {
 // (how many values were found of how many needed). `fileName` goes into the
 // messages. Every failure carries the exit status of a training-data failure,
 // except the count, which is an entry.
-Status parseTrainingSet(std::string_view text, const std::string& fileName, std::int32_t count,
-                        std::int32_t inputs, std::int32_t targets, PatternBuffer& out);
+Status parseTrainingSet(std::string_view text, const std::string& fileName, std::int32_t count, std::int32_t inputs,
+                        std::int32_t targets, PatternBuffer& out);
 
 // Reads trainingFileName for the current network and observationCount into
 // a new pattern buffer, which replaces the old one only when complete, with

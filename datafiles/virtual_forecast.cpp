@@ -15,15 +15,18 @@ constexpr auto relaxed = std::memory_order_relaxed;
 
 Status checkSlide(const AppState& state) {
     const auto notReady = [&](const std::string& why) {
-        return Error{ErrorKind::NotReady, state.trainingFileName, 0, 0,
-                     "cannot slide the training window: " + why, kExitFailure};
+        return Error{ErrorKind::NotReady, state.trainingFileName, 0, 0, "cannot slide the training window: " + why,
+                     kExitFailure};
     };
     const Network& net = state.network;
     if (!net.exists()) {
         return notReady("there is no network");
     }
     if (net.outputCount() > net.inputCount()) {
-        return Error{ErrorKind::BadShape, "", 0, 0,
+        return Error{ErrorKind::BadShape,
+                     "",
+                     0,
+                     0,
                      "the training window cannot slide: the next forecast input takes the " +
                          std::to_string(net.outputCount()) + " outputs as its newest values, but " +
                          "the network has only " + std::to_string(net.inputCount()) + " inputs",
@@ -35,8 +38,8 @@ Status checkSlide(const AppState& state) {
     }
     const std::int64_t width = std::int64_t(net.inputCount()) + net.outputCount();
     if (patterns.width != width) {
-        return notReady("the patterns hold " + std::to_string(patterns.width) +
-                        " values each, the network needs " + std::to_string(width));
+        return notReady("the patterns hold " + std::to_string(patterns.width) + " values each, the network needs " +
+                        std::to_string(width));
     }
     return success();
 }
@@ -47,7 +50,9 @@ std::string pathIn(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-std::string virtualFileName(std::int16_t runNumber) { return "virt" + std::to_string(runNumber) + "a.erg"; }
+std::string virtualFileName(std::int16_t runNumber) {
+    return "virt" + std::to_string(runNumber) + "a.erg";
+}
 
 Status slideTrainingWindow(AppState& state) {
     if (Status s = checkSlide(state); !s) {
@@ -90,11 +95,13 @@ Status runVirtualPropagation(AppState& state, const std::string& folder) {
     const std::string path = pathIn(folder, name);
     Network& net = state.network;
     if (!net.exists()) {
-        return Error{ErrorKind::NotReady, path, 0, 0, "cannot be written: there is no network",
-                     kExitFailure};
+        return Error{ErrorKind::NotReady, path, 0, 0, "cannot be written: there is no network", kExitFailure};
     }
     if (!state.forecastInputPrepared) {
-        return Error{ErrorKind::NotReady, path, 0, 0,
+        return Error{ErrorKind::NotReady,
+                     path,
+                     0,
+                     0,
                      "cannot be written: no forecast input has been prepared; the training "
                      "window must slide first (since the network was created or opened)",
                      kExitFailure};

@@ -6,7 +6,7 @@
 // Virtual result file virt<k>a.erg (k = virtualRunNumber: virt1a.erg,
 // virt10a.erg, virt125a.erg), exactly one line feed, after the header:
 //
-//   4 1\n0.200000 0.300000 0.400000 0.500000          0.612345 
+//   4 1\n0.200000 0.300000 0.400000 0.500000          0.612345
 //
 // All of these need m <= n: the forecast input keeps n - m old inputs and
 // takes the m outputs as its newest values.

@@ -13,9 +13,11 @@ void applyEnteredParameters(AppState& state) {
 Status layerSizesFromEntries(const AppState& state, std::vector<std::int32_t>& sizes) {
     const std::int32_t layers = state.layerCountEntry;
     if (layers < 2 || layers > kMaxLayers) {
-        return Error{ErrorKind::BadShape, "", 0, 0,
-                     "a network has 2 to " + std::to_string(kMaxLayers) + " layers, not " +
-                         std::to_string(layers),
+        return Error{ErrorKind::BadShape,
+                     "",
+                     0,
+                     0,
+                     "a network has 2 to " + std::to_string(kMaxLayers) + " layers, not " + std::to_string(layers),
                      kExitFailure};
     }
     sizes.assign(layers, 0);

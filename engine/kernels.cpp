@@ -27,12 +27,14 @@ std::int16_t learnPatternAvx2(AppState& state, TrainingPlan& plan) {
 
     // Hidden bias units: their output is 1.0 whatever their net input, so
     // the net input is not computed.
-    const auto firstRowOf = [&](std::int32_t l) { return l + 1 < L - 1 ? 1 : 0; };
+    const auto firstRowOf = [&](std::int32_t l) {
+        return l + 1 < L - 1 ? 1 : 0;
+    };
     {
         const Matrix& w = net.weights[0];
         if (!plan.panel.empty()) {
-            avx2::panelNetInputs(plan.panel.data(), w.rows - plan.firstPanelRow, w.cols,
-                                 net.outputs[0].block.data(), net.netInputs[1].block.data() + plan.firstPanelRow);
+            avx2::panelNetInputs(plan.panel.data(), w.rows - plan.firstPanelRow, w.cols, net.outputs[0].block.data(),
+                                 net.netInputs[1].block.data() + plan.firstPanelRow);
         } else {
             avx2::netInputs(w.block.data(), w.rows, w.cols, firstRowOf(0), net.outputs[0].block.data(),
                             net.netInputs[1].block.data());
@@ -66,8 +68,7 @@ std::int16_t learnPatternAvx2(AppState& state, TrainingPlan& plan) {
     for (std::int32_t l = L - 2; l >= 1; --l) {
         const Matrix& w = net.weights[l];
         avx2::hiddenErrorTerms(w.block.data(), w.rows, w.cols, net.deltas[l + 1].block.data(),
-                               net.outputs[l].block.data(), net.netInputs[l].block.data(),
-                               net.deltas[l].block.data());
+                               net.outputs[l].block.data(), net.netInputs[l].block.data(), net.deltas[l].block.data());
     }
 
     const float rate = state.learnRate.load(std::memory_order_relaxed);
@@ -104,7 +105,9 @@ bool avx2Supported() {
 #endif
 }
 
-Kernels kernelChoice() { return choice().load(std::memory_order_relaxed); }
+Kernels kernelChoice() {
+    return choice().load(std::memory_order_relaxed);
+}
 
 bool setKernelChoice(Kernels kernels) {
     if (kernels == Kernels::Avx2 && !avx2Supported()) {

@@ -73,7 +73,9 @@ inline double addLeft(double left, double right) {
     return r;
 }
 
-inline __m256d widen(__m128 v) { return _mm256_cvtps_pd(v); }
+inline __m256d widen(__m128 v) {
+    return _mm256_cvtps_pd(v);
+}
 
 // One step of four running sums held as floats: float(double(w) * x + sum),
 // with x already widened.
@@ -91,22 +93,32 @@ inline __m128 step(__m128 sum, __m128 w, __m128d x) {
 // and writes nothing past p[m - 1].
 inline __m128 loadFirst(const float* p, int m) {
     switch (m) {
-        case 1: return _mm_load_ss(p);
-        case 2: return _mm_castsi128_ps(_mm_loadu_si64(p));
-        case 3: return _mm_movelh_ps(_mm_castsi128_ps(_mm_loadu_si64(p)), _mm_load_ss(p + 2));
-        default: return _mm_loadu_ps(p);
+        case 1:
+            return _mm_load_ss(p);
+        case 2:
+            return _mm_castsi128_ps(_mm_loadu_si64(p));
+        case 3:
+            return _mm_movelh_ps(_mm_castsi128_ps(_mm_loadu_si64(p)), _mm_load_ss(p + 2));
+        default:
+            return _mm_loadu_ps(p);
     }
 }
 
 inline void storeFirst(float* p, __m128 v, int m) {
     switch (m) {
-        case 1: _mm_store_ss(p, v); break;
-        case 2: _mm_storeu_si64(p, _mm_castps_si128(v)); break;
+        case 1:
+            _mm_store_ss(p, v);
+            break;
+        case 2:
+            _mm_storeu_si64(p, _mm_castps_si128(v));
+            break;
         case 3:
             _mm_storeu_si64(p, _mm_castps_si128(v));
             _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
             break;
-        default: _mm_storeu_ps(p, v); break;
+        default:
+            _mm_storeu_ps(p, v);
+            break;
     }
 }
 
@@ -200,7 +212,9 @@ void netInputSweep(const Rows& rows, size_t first, size_t k0, size_t n, const do
         }
         QUARVEL_UNROLL for (int c = 0; c < 4; ++c) {
             const __m256d x = _mm256_broadcast_sd(xd + k + size_t(c));
-            QUARVEL_UNROLL for (int g = 0; g < G; ++g) { sum[g] = step(sum[g], column[c][g], x); }
+            QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
+                sum[g] = step(sum[g], column[c][g], x);
+            }
         }
     }
     if (const size_t t = n - k; t != 0 && n >= 4) {
@@ -220,7 +234,9 @@ void netInputSweep(const Rows& rows, size_t first, size_t k0, size_t n, const do
         }
         for (size_t c = 4 - t; c < 4; ++c) {
             const __m256d x = _mm256_broadcast_sd(xd + at + c);
-            QUARVEL_UNROLL for (int g = 0; g < G; ++g) { sum[g] = step(sum[g], column[c][g], x); }
+            QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
+                sum[g] = step(sum[g], column[c][g], x);
+            }
         }
     } else {
         for (; k < n; ++k) {
@@ -262,7 +278,9 @@ void netInputPairs(const float* base, size_t cols, size_t count, const float* x,
         }
         for (size_t c = from; c < 4; ++c) {
             const __m128d xc = _mm_cvtps_pd(_mm_load1_ps(x + at + c));
-            QUARVEL_UNROLL for (int g = 0; g < G; ++g) { sum[g] = step(sum[g], column[c][g], xc); }
+            QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
+                sum[g] = step(sum[g], column[c][g], xc);
+            }
         }
     };
     size_t k = 0;
@@ -290,8 +308,7 @@ void netInputPairs(const float* base, size_t cols, size_t count, const float* x,
 // G panel groups from `first`: as netInputSweep, the columns read straight
 // from the panel.
 template <int G>
-void panelSweep(const float* panel, size_t cols, size_t first, size_t k0, size_t n, const double* xd,
-                float* sums) {
+void panelSweep(const float* panel, size_t cols, size_t first, size_t k0, size_t n, const double* xd, float* sums) {
     const float* p[G];
     __m128 sum[G];
     QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
@@ -300,9 +317,13 @@ void panelSweep(const float* panel, size_t cols, size_t first, size_t k0, size_t
     }
     for (size_t k = 0; k < n; ++k) {
         const __m256d x = _mm256_broadcast_sd(xd + k);
-        QUARVEL_UNROLL for (int g = 0; g < G; ++g) { sum[g] = step(sum[g], _mm_load_ps(p[g] + 4 * k), x); }
+        QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
+            sum[g] = step(sum[g], _mm_load_ps(p[g] + 4 * k), x);
+        }
     }
-    QUARVEL_UNROLL for (int g = 0; g < G; ++g) { _mm_store_ps(sums + 4 * (first + size_t(g)), sum[g]); }
+    QUARVEL_UNROLL for (int g = 0; g < G; ++g) {
+        _mm_store_ps(sums + 4 * (first + size_t(g)), sum[g]);
+    }
 }
 
 // --- the logistic: the C library's exp per unit, the rest four at a time ---
@@ -321,8 +342,8 @@ inline double negativeExp(const float* net, size_t k, size_t n) {
 // bias unit 0, whose exp is taken as 0 so that its output is exactly 1.0.
 inline __m128 outputsOfBlock(const float* net, float* out, size_t k, size_t n, bool bias) {
     const double e0 = bias && k == 0 ? 0.0 : negativeExp(net, k, n);
-    const __m128 y = logisticOfExps(e0, negativeExp(net, k + 1, n), negativeExp(net, k + 2, n),
-                                    negativeExp(net, k + 3, n));
+    const __m128 y =
+        logisticOfExps(e0, negativeExp(net, k + 1, n), negativeExp(net, k + 2, n), negativeExp(net, k + 3, n));
     storeFirst(out + k, y, n - k < 4 ? int(n - k) : 4);
     return y;
 }
@@ -356,7 +377,9 @@ inline __m128 derivativeOf(__m128 f) {
     return _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(1.0), wide), wide));
 }
 
-inline __m128 productOf(__m128 left, __m128 right) { return _mm256_cvtpd_ps(mulLeft(widen(left), widen(right))); }
+inline __m128 productOf(__m128 left, __m128 right) {
+    return _mm256_cvtpd_ps(mulLeft(widen(left), widen(right)));
+}
 
 // --- transposed product: four columns per register, rows read in order ---
 
@@ -386,7 +409,9 @@ void transposedColumns(const float* w, size_t rows, size_t cols, const size_t* a
     for (size_t i = 0; i < rows; ++i) {
         const __m256d di = _mm256_set1_pd(double(d[i]));
         const float* r = w + i * cols;
-        QUARVEL_UNROLL for (int c = 0; c < C; ++c) { sum[c] = step(sum[c], _mm_loadu_ps(r + o[c]), di); }
+        QUARVEL_UNROLL for (int c = 0; c < C; ++c) {
+            sum[c] = step(sum[c], _mm_loadu_ps(r + o[c]), di);
+        }
     }
     QUARVEL_UNROLL for (int c = 0; c < C; ++c) {
         _mm_storeu_ps(s + o[c], out == nullptr ? sum[c] : errorTermsOf(sum[c], out, derivative, o[c], 4));
@@ -403,7 +428,9 @@ void netInputs(const float* w, std::int32_t rows, std::int32_t cols, std::int32_
     const Rows block{w + size_t(firstRow) * size_t(cols), size_t(cols), size_t(rows - firstRow)};
     float* target = net + firstRow;
     if (block.count <= size_t(kMaxPairRows)) {
-        auto pairs = [&]<int G>() { netInputPairs<G>(block.base, block.cols, block.count, x, target); };
+        auto pairs = [&]<int G>() {
+            netInputPairs<G>(block.base, block.cols, block.count, x, target);
+        };
         withGroups<int(kMaxPairRows / 2)>((block.count + 1) / 2, pairs);
         return;
     }
@@ -412,7 +439,9 @@ void netInputs(const float* w, std::int32_t rows, std::int32_t cols, std::int32_
         const size_t n = size_t(cols) - k0 < kWide ? size_t(cols) - k0 : kWide;
         widenInto(x + k0, n, xd);
         inSweeps(block.groups(), kMaxRowGroups, [&](size_t first, size_t groups) {
-            auto sweep = [&]<int G>() { netInputSweep<G>(block, first, k0, n, xd, target); };
+            auto sweep = [&]<int G>() {
+                netInputSweep<G>(block, first, k0, n, xd, target);
+            };
             withGroups<kMaxRowGroups>(groups, sweep);
         });
     }
@@ -430,8 +459,8 @@ void hiddenOutputs(const float* net, float* out, std::int32_t units) {
     }
 }
 
-void hiddenOutputsThenNetInputs(const float* net, float* out, std::int32_t units, const float* w,
-                                std::int32_t rows, std::int32_t firstRow, float* netAbove) {
+void hiddenOutputsThenNetInputs(const float* net, float* out, std::int32_t units, const float* w, std::int32_t rows,
+                                std::int32_t firstRow, float* netAbove) {
     const size_t n = size_t(units);
     const size_t first = size_t(rows > firstRow ? firstRow : rows);
     const size_t count = size_t(rows) - first;
@@ -489,7 +518,9 @@ void transposedProductOr(const float* w, std::int32_t rows, std::int32_t cols, c
         for (size_t g = 0; g < count; ++g) {
             at[g] = first + g < whole ? 4 * (first + g) : c - 4;
         }
-        auto sweep = [&]<int C>() { transposedColumns<C>(w, r, c, at, d, s, out, derivative); };
+        auto sweep = [&]<int C>() {
+            transposedColumns<C>(w, r, c, at, d, s, out, derivative);
+        };
         withGroups<kMaxColumnGroups>(count, sweep);
     });
 }
@@ -505,8 +536,7 @@ void hiddenErrorTerms(const float* w, std::int32_t rows, std::int32_t cols, cons
     transposedProductOr(w, rows, cols, above, delta, out, derivative);
 }
 
-void updateWeights(float* w, std::int32_t rows, std::int32_t cols, float rate, const float* delta,
-                   const float* out) {
+void updateWeights(float* w, std::int32_t rows, std::int32_t cols, float rate, const float* delta, const float* out) {
     const size_t c = size_t(cols);
     const double widened = rate;
     alignas(32) double od[kWide];
@@ -571,7 +601,9 @@ void panelNetInputs(const float* panel, std::int32_t count, std::int32_t cols, c
             const size_t n = c - k0 < kWide ? c - k0 : kWide;
             widenInto(x + k0, n, xd);
             const float* groupPanel = panel + first * c * 4;
-            auto sweep = [&]<int G>() { panelSweep<G>(groupPanel, c, 0, k0, n, xd, sums); };
+            auto sweep = [&]<int G>() {
+                panelSweep<G>(groupPanel, c, 0, k0, n, xd, sums);
+            };
             withGroups<kMaxRowGroups>(sweepGroups, sweep);
         }
         for (size_t g = 0; g < sweepGroups; ++g) {

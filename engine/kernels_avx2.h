@@ -22,8 +22,7 @@ namespace quarvel::avx2 {
 // net[i] = sum over k < cols, ascending, of w(i, k) * x[k], for the rows
 // firstRow <= i < rows of the rows x cols block w. Entries of net below
 // firstRow are not written.
-void netInputs(const float* w, std::int32_t rows, std::int32_t cols, std::int32_t firstRow,
-               const float* x, float* net);
+void netInputs(const float* w, std::int32_t rows, std::int32_t cols, std::int32_t firstRow, const float* x, float* net);
 
 // out[k] = logistic(net[k]) for k < count, exactly as units.cpp forms it
 // (the C library's exp, the rest in double, rounded once).
@@ -39,8 +38,8 @@ void hiddenOutputs(const float* net, float* out, std::int32_t units);
 // advance while the exps of this layer are computed. A layer above with
 // more rows keeps the vector units busy by itself.
 constexpr std::int32_t kInterleavedRows = 3;
-void hiddenOutputsThenNetInputs(const float* net, float* out, std::int32_t units, const float* w,
-                                std::int32_t rows, std::int32_t firstRow, float* netAbove);
+void hiddenOutputsThenNetInputs(const float* net, float* out, std::int32_t units, const float* w, std::int32_t rows,
+                                std::int32_t firstRow, float* netAbove);
 
 // The output layer's error terms from its outputs and errors:
 // delta[k] = logisticDerivative * error[k], the derivative found from the
@@ -62,8 +61,7 @@ void transposedProduct(const float* w, std::int32_t rows, std::int32_t cols, con
 
 // w(i, j) = w(i, j) - (rate * delta[i]) * out[j], every element, formed in
 // double and rounded to float once.
-void updateWeights(float* w, std::int32_t rows, std::int32_t cols, float rate, const float* delta,
-                   const float* out);
+void updateWeights(float* w, std::int32_t rows, std::int32_t cols, float rate, const float* delta, const float* out);
 
 // Up to this many rows a block's net inputs are computed two rows per
 // 128-bit register, from the rows as they are.
@@ -80,7 +78,6 @@ void fromPanel(const float* panel, std::int32_t count, std::int32_t cols, float*
 // netInputs and updateWeights on a panel of `count` rows: net and delta
 // hold the entries of those rows.
 void panelNetInputs(const float* panel, std::int32_t count, std::int32_t cols, const float* x, float* net);
-void panelUpdate(float* panel, std::int32_t count, std::int32_t cols, float rate, const float* delta,
-                 const float* out);
+void panelUpdate(float* panel, std::int32_t count, std::int32_t cols, float rate, const float* delta, const float* out);
 
 }  // namespace quarvel::avx2

@@ -16,9 +16,7 @@ struct Matrix {
 
     // The row table: row i starts at element i * cols of the block.
     float* row(std::int32_t i) { return block.data() + std::size_t(i) * std::size_t(cols); }
-    const float* row(std::int32_t i) const {
-        return block.data() + std::size_t(i) * std::size_t(cols);
-    }
+    const float* row(std::int32_t i) const { return block.data() + std::size_t(i) * std::size_t(cols); }
     float& at(std::int32_t i, std::int32_t j) { return row(i)[j]; }
     float at(std::int32_t i, std::int32_t j) const { return row(i)[j]; }
     // Entry k of a column vector.

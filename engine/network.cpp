@@ -35,8 +35,8 @@ Status checkLayerSizes(const std::vector<std::int32_t>& sizes) {
             elements += static_cast<unsigned __int128>(sizes[l]) * sizes[l + 1];
         }
         if (elements > limit) {
-            return Error{ErrorKind::OutOfMemory, "", 0, 0,
-                         "the network is too large to be held in memory", kExitTrainingData};
+            return Error{ErrorKind::OutOfMemory, "", 0, 0, "the network is too large to be held in memory",
+                         kExitTrainingData};
         }
     }
     return success();
@@ -76,8 +76,8 @@ Status allocateNetwork(const std::vector<std::int32_t>& sizes, Network& out) {
             }
         }
     } catch (const std::bad_alloc&) {
-        return Error{ErrorKind::OutOfMemory, "", 0, 0,
-                     "not enough memory for a network of this size", kExitTrainingData};
+        return Error{ErrorKind::OutOfMemory, "", 0, 0, "not enough memory for a network of this size",
+                     kExitTrainingData};
     }
     net.layerCount = L;
     fillUnitFunctions(net);
@@ -100,6 +100,8 @@ void fillUnitFunctions(Network& net) {
     }
 }
 
-void freeNetwork(Network& net) { net = Network{}; }
+void freeNetwork(Network& net) {
+    net = Network{};
+}
 
 }  // namespace quarvel

@@ -12,8 +12,8 @@
 #include <limits>
 #include <mutex>
 #include <new>
-#include <stdexcept>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -71,8 +71,7 @@ private:
     Status makeRoom(std::size_t extra) {
         const std::size_t stored = values_.size() - 1;
         if (extra > kMaxValues - stored) {
-            return full("the store of propagated values is full (" + std::to_string(kMaxValues) +
-                        " values)");
+            return full("the store of propagated values is full (" + std::to_string(kMaxValues) + " values)");
         }
         const std::size_t needed = values_.size() + extra;
         if (needed <= values_.capacity()) {

@@ -58,6 +58,8 @@ private:
     std::optional<Error> error_;
 };
 
-inline Status success() { return {}; }
+inline Status success() {
+    return {};
+}
 
 }  // namespace quarvel

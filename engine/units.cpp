@@ -4,9 +4,13 @@
 
 namespace quarvel {
 
-float constantOne(float) { return 1.0f; }
+float constantOne(float) {
+    return 1.0f;
+}
 
-float constantZero(float) { return 0.0f; }
+float constantZero(float) {
+    return 0.0f;
+}
 
 float logistic(float x) {
     return static_cast<float>(1.0 / (1.0 + std::exp(-static_cast<double>(x))));

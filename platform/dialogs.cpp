@@ -24,11 +24,15 @@ namespace quarvel::platform {
 namespace detail {
 namespace {
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // A dialog unit is a quarter of the character width (7 pels) across and an
 // eighth of its height (14 pels) upward: 7/4 pel both ways.
-int pels(int dialogUnits) { return dialogUnits * 7 / 4; }
+int pels(int dialogUnits) {
+    return dialogUnits * 7 / 4;
+}
 
 class DialogWidget : public QDialog {
 public:
@@ -167,7 +171,9 @@ void answerDialog(Window dialog, test::BoxRecord& record) {
 
 }  // namespace
 
-void resetDialogSeams() { seams() = Seams{}; }
+void resetDialogSeams() {
+    seams() = Seams{};
+}
 
 }  // namespace detail
 
@@ -236,7 +242,9 @@ long defaultDialogProc(Window dialog, unsigned msg, long p1, long p2) {
     return defaultProc(dialog, msg, p1, p2);
 }
 
-std::string dialogItemText(Window dialog, int itemId) { return detail::itemText(detail::item(dialog, itemId)); }
+std::string dialogItemText(Window dialog, int itemId) {
+    return detail::itemText(detail::item(dialog, itemId));
+}
 
 void setDialogItemText(Window dialog, int itemId, std::string_view text) {
     QWidget* widget = detail::item(dialog, itemId);
@@ -302,10 +310,17 @@ int messageBox(Window owner, std::string_view text, std::string_view title, unsi
     const int pressed = box.exec();
     int result = MBID_CANCEL;
     switch (pressed) {
-        case QMessageBox::Ok: result = MBID_OK; break;
-        case QMessageBox::Yes: result = MBID_YES; break;
-        case QMessageBox::No: result = MBID_NO; break;
-        default: break;
+        case QMessageBox::Ok:
+            result = MBID_OK;
+            break;
+        case QMessageBox::Yes:
+            result = MBID_YES;
+            break;
+        case QMessageBox::No:
+            result = MBID_NO;
+            break;
+        default:
+            break;
     }
     boxRecord->result = result;
     return result;
@@ -352,11 +367,17 @@ std::optional<std::string> fileBox(Window owner, std::string_view title) {
 
 namespace test {
 
-void answerNextDialog(DialogAnswer answer) { detail::seams().dialogs.push_back(std::move(answer)); }
+void answerNextDialog(DialogAnswer answer) {
+    detail::seams().dialogs.push_back(std::move(answer));
+}
 
-void answerNextMessageBox(int mbid) { detail::seams().messageBoxes.push_back(mbid); }
+void answerNextMessageBox(int mbid) {
+    detail::seams().messageBoxes.push_back(mbid);
+}
 
-void answerNextFileBox(std::optional<std::string> path) { detail::seams().fileBoxes.push_back(std::move(path)); }
+void answerNextFileBox(std::optional<std::string> path) {
+    detail::seams().fileBoxes.push_back(std::move(path));
+}
 
 void typeText(Window dialog, int itemId, std::string_view text) {
     if (auto* edit = qobject_cast<QLineEdit*>(detail::item(dialog, itemId))) {

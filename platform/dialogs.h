@@ -78,8 +78,7 @@ inline constexpr int MBID_YES = 6;
 inline constexpr int MBID_NO = 7;
 
 // A modal message box; returns the MBID_ of the button pressed.
-int messageBox(Window owner, std::string_view text, std::string_view title,
-               unsigned style = MB_OK | MB_ERROR);
+int messageBox(Window owner, std::string_view text, std::string_view title, unsigned style = MB_OK | MB_ERROR);
 
 // The file selection box for opening an existing file, starting in the
 // current folder. The full path chosen, or nothing on cancel.

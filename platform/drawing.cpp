@@ -18,7 +18,9 @@ namespace quarvel::platform {
 namespace detail {
 namespace {
 
-QRgb toRgb(Color color) { return qRgb(color.red, color.green, color.blue); }
+QRgb toRgb(Color color) {
+    return qRgb(color.red, color.green, color.blue);
+}
 
 Color fromRgb(QRgb rgb) {
     return {static_cast<std::uint8_t>(qRed(rgb)), static_cast<std::uint8_t>(qGreen(rgb)),
@@ -73,9 +75,13 @@ Rect Canvas::rect() const {
     return {0, 0, surface_->image->width(), surface_->image->height()};
 }
 
-void Canvas::setColor(Color color) { color_ = color; }
+void Canvas::setColor(Color color) {
+    color_ = color;
+}
 
-void Canvas::setBackColor(Color color) { backColor_ = color; }
+void Canvas::setBackColor(Color color) {
+    backColor_ = color;
+}
 
 void Canvas::erase() {
     if (surface_ != nullptr) {
@@ -126,7 +132,9 @@ void Canvas::textInRect(const Rect& box, std::string_view utf8, unsigned flags) 
     text({x, y}, utf8);
 }
 
-void Canvas::moveTo(Point to) { position_ = to; }
+void Canvas::moveTo(Point to) {
+    position_ = to;
+}
 
 void Canvas::lineTo(Point to) {
     if (surface_ != nullptr) {

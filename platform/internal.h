@@ -25,11 +25,11 @@ enum class Kind { Object, Frame, Client, Dialog };
 
 struct WindowRecord {
     Kind kind = Kind::Object;
-    std::shared_ptr<Queue> queue;  // of the owning thread; set by addWindow
-    WindowProc proc;               // frames have none
-    Window frame = 0;              // a client's frame
-    Window client = 0;             // a frame's client
-    QWidget* widget = nullptr;     // main thread only
+    std::shared_ptr<Queue> queue;   // of the owning thread; set by addWindow
+    WindowProc proc;                // frames have none
+    Window frame = 0;               // a client's frame
+    Window client = 0;              // a frame's client
+    QWidget* widget = nullptr;      // main thread only
     std::function<void()> release;  // frees the widgets; main thread
     std::atomic<bool> repaintPending{false};
 };
@@ -58,7 +58,7 @@ struct Surface {
     QWidget* widget = nullptr;
     std::vector<test::DrawnText> texts;
 };
-Surface* surfaceOf(Window window);  // a client, or a frame's client; else nullptr
+Surface* surfaceOf(Window window);                                   // a client, or a frame's client; else nullptr
 void fillSurface(Surface& surface, const Rect& area, unsigned rgb);  // drawing.cpp; forgets the texts there
 
 // DejaVu Sans Mono, 12 pels, no smoothing: for drawing and dialogs alike.

@@ -300,9 +300,13 @@ long deliver(Window window, unsigned msg, long p1, long p2) {
     return record->proc(window, msg, p1, p2);
 }
 
-bool onMainThread() { return tQueue && tQueue->isMain; }
+bool onMainThread() {
+    return tQueue && tQueue->isMain;
+}
 
-bool seamsEnabled() { return gSeams; }
+bool seamsEnabled() {
+    return gSeams;
+}
 
 }  // namespace detail
 
@@ -503,7 +507,9 @@ void beginShutdown() {
 
 namespace test {
 
-void enable() { detail::gSeams = true; }
+void enable() {
+    detail::gSeams = true;
+}
 
 void reset() {
     detail::gShutdown = false;
@@ -570,9 +576,13 @@ bool runUntil(const std::function<bool()>& done) {
     return true;
 }
 
-int waitingSends() { return detail::gWaitingSends; }
+int waitingSends() {
+    return detail::gWaitingSends;
+}
 
-std::string platformName() { return QGuiApplication::platformName().toStdString(); }
+std::string platformName() {
+    return QGuiApplication::platformName().toStdString();
+}
 
 }  // namespace test
 }  // namespace quarvel::platform

@@ -64,7 +64,7 @@ enum class BoxKind { Dialog, MessageBox, FileBox };
 // One dialog or box that opened, in the order they opened.
 struct BoxRecord {
     BoxKind kind = BoxKind::Dialog;
-    int dialogId = 0;                  // dialogs: the template's id
+    int dialogId = 0;  // dialogs: the template's id
     std::string title;
     std::string text;                  // message boxes
     std::map<int, std::string> items;  // dialogs: every field's text after WM_INITDLG

@@ -69,8 +69,7 @@ Thread startThread(std::function<void()> body, int priorityClass, int priorityDe
     return thread;
 }
 
-Thread::Thread(Thread&& other) noexcept
-    : handle_(other.handle_), started_(std::exchange(other.started_, false)) {}
+Thread::Thread(Thread&& other) noexcept : handle_(other.handle_), started_(std::exchange(other.started_, false)) {}
 
 Thread& Thread::operator=(Thread&& other) noexcept {
     if (this != &other) {
@@ -81,7 +80,9 @@ Thread& Thread::operator=(Thread&& other) noexcept {
     return *this;
 }
 
-Thread::~Thread() { join(); }
+Thread::~Thread() {
+    join();
+}
 
 void Thread::join() {
     if (started_) {

@@ -30,7 +30,9 @@ namespace quarvel::platform {
 namespace detail {
 namespace {
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 class ClientWidget : public QWidget {
 public:
@@ -73,8 +75,7 @@ class FrameWidget : public QMainWindow {
 public:
     FrameWidget(Window frame, bool closable) : frame_(frame), closable_(closable) {
         if (!closable) {
-            setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowMinMaxButtonsHint);
+            setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
         }
     }
 
@@ -277,8 +278,8 @@ FrameWindows createFrame(const FrameTemplate& frameTemplate, WindowProc clientPr
     const Icon& icon = frameTemplate.icon;
     if (icon.width > 0 && icon.height > 0 &&
         icon.argb.size() == static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height)) {
-        const QImage image(reinterpret_cast<const uchar*>(icon.argb.data()), icon.width, icon.height,
-                           icon.width * 4, QImage::Format_ARGB32);
+        const QImage image(reinterpret_cast<const uchar*>(icon.argb.data()), icon.width, icon.height, icon.width * 4,
+                           QImage::Format_ARGB32);
         state.widget->setWindowIcon(QIcon(QPixmap::fromImage(image.copy())));
     }
 

@@ -59,7 +59,7 @@ struct FrameTemplate {
     int clientHeight = 480;
     std::vector<PullDown> menu;  // empty: no menu bar
     std::vector<Accelerator> accelerators;
-    Icon icon;            // empty: none
+    Icon icon;             // empty: none
     bool closable = true;  // false: no close button, the user cannot close it
 };
 

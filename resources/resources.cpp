@@ -100,7 +100,9 @@ void iconUnit(platform::Icon& icon, IconPoint at) {
 
 }  // namespace
 
-std::span<const platform::StringEntry> strings() { return kStrings; }
+std::span<const platform::StringEntry> strings() {
+    return kStrings;
+}
 
 std::vector<platform::PullDown> mainMenu() {
     return {
@@ -128,7 +130,9 @@ std::vector<platform::PullDown> mainMenu() {
     };
 }
 
-std::vector<platform::Accelerator> mainAccelerators() { return {{"F3", kExitItem}}; }
+std::vector<platform::Accelerator> mainAccelerators() {
+    return {{"F3", kExitItem}};
+}
 
 platform::Icon programIcon() {
     platform::Icon icon{kIconSize, kIconSize, std::vector<std::uint32_t>(kIconSize * kIconSize, kIconClear)};

@@ -2,4 +2,6 @@
 // "D..." or "d..." German, anything else English.
 #include "shell/startup.h"
 
-int main(int argc, char** argv) { return quarvel::shell::runProgram(argc, argv); }
+int main(int argc, char** argv) {
+    return quarvel::shell::runProgram(argc, argv);
+}

@@ -28,9 +28,9 @@ void clearMenuLocks(Shell& shell, int firstItem, int lastItem) {
 void initialiseMenu(const Shell& shell, Window frame) {
     using namespace resources;
     for (int k = 0; k < kMenuItemCount; ++k) {
-        platform::setMenuItemText(frame, kFirstMenuItem + k,
-                                  platform::loadString(kFirstMenuString + shell.state.languageOffset + k,
-                                                       kItemTextBuffer));
+        platform::setMenuItemText(
+            frame, kFirstMenuItem + k,
+            platform::loadString(kFirstMenuString + shell.state.languageOffset + k, kItemTextBuffer));
     }
     for (int k = 0; k < kLockedItemCount; ++k) {
         if (shell.menuLocks[std::size_t(k)] == 0) {

@@ -41,7 +41,9 @@ void setInitialState(Shell& shell, int argc, const char* const* argv) {
     }
 }
 
-void addStringTables() { platform::addStrings(resources::strings()); }
+void addStringTables() {
+    platform::addStrings(resources::strings());
+}
 
 bool createWindows(Shell& shell) {
     platform::FrameTemplate mainTemplate;

@@ -31,7 +31,9 @@ std::string padded(const std::string& text, std::size_t width) {
     return field;
 }
 
-std::string integerValue(long long v) { return padded(std::to_string(v) + " ", kValueWidth); }
+std::string integerValue(long long v) {
+    return padded(std::to_string(v) + " ", kValueWidth);
+}
 
 std::string floatValue(float v) {
     std::string text;
@@ -67,10 +69,8 @@ std::vector<StatusText> statusRows(const AppState& state, const StringLoader& lo
         int id;
         std::string name;
     } files[] = {
-        {40, 2301, state.trainingFileName},
-        {80, 2302, state.structureFileName},
-        {120, 2303, state.propagationFileName},
-        {140, 2304, state.virtualResultFileName.get()},
+        {40, 2301, state.trainingFileName},     {80, 2302, state.structureFileName},
+        {120, 2303, state.propagationFileName}, {140, 2304, state.virtualResultFileName.get()},
         {160, 2305, state.resultFileName},
     };
     for (const auto& f : files) {

@@ -24,12 +24,16 @@ unsigned readyMessage(WorkerKind kind) {
 }
 
 void doWork(Shell& shell, WorkerKind kind, const std::stop_token& stop) {
-    const auto chartSample = [&shell] { postMessage(shell, shell.chartFrame, msgDrawChart); };
+    const auto chartSample = [&shell] {
+        postMessage(shell, shell.chartFrame, msgDrawChart);
+    };
     note(shell, TraceKind::WorkBegin);
     if (kind == WorkerKind::Training) {
         shell.worker.status = runTrainingCycles(shell.state, {chartSample, stop});
     } else {
-        const auto stepDone = [&shell](const VirtualStep&) { repaint(shell, shell.mainFrame); };
+        const auto stepDone = [&shell](const VirtualStep&) {
+            repaint(shell, shell.mainFrame);
+        };
         shell.worker.status = runVirtualLoop(shell.state, shell.virtualFolder, {chartSample, stepDone, stop});
     }
     note(shell, TraceKind::WorkEnd);
@@ -65,7 +69,8 @@ void workerThread(Shell& shell, WorkerKind kind, std::stop_token stop) {
     // Stored before the ready message: the main window reads it when it answers.
     handleOf(shell, kind).store(self);
     if (self == 0) {
-        shell.worker.status = Error{ErrorKind::NotReady, "", 0, 0, "the worker could not make its window", kExitFailure};
+        shell.worker.status =
+            Error{ErrorKind::NotReady, "", 0, 0, "the worker could not make its window", kExitFailure};
     } else {
         sendMessage(shell, shell.mainClient, readyMessage(kind));
         // The send returns 0 at once when the program has begun to end; then
@@ -86,18 +91,25 @@ bool startWorker(Shell& shell, WorkerKind kind) {
     worker.kind = kind;
     worker.status = success();
     worker.stop = std::stop_source();
-    worker.thread = platform::startThread([&shell, kind, stop = worker.stop.get_token()] { workerThread(shell, kind, stop); },
-                                          shell.state.threadPriorityClass, shell.state.threadPriorityDelta);
+    worker.thread =
+        platform::startThread([&shell, kind, stop = worker.stop.get_token()] { workerThread(shell, kind, stop); },
+                              shell.state.threadPriorityClass, shell.state.threadPriorityDelta);
     return worker.thread.started();
 }
 
 }  // namespace
 
-bool startTrainingWorker(Shell& shell) { return startWorker(shell, WorkerKind::Training); }
+bool startTrainingWorker(Shell& shell) {
+    return startWorker(shell, WorkerKind::Training);
+}
 
-bool startLoopWorker(Shell& shell) { return startWorker(shell, WorkerKind::VirtualLoop); }
+bool startLoopWorker(Shell& shell) {
+    return startWorker(shell, WorkerKind::VirtualLoop);
+}
 
-bool isWorkerRunning(const Shell& shell) { return shell.worker.thread.started(); }
+bool isWorkerRunning(const Shell& shell) {
+    return shell.worker.thread.started();
+}
 
 void finishWorker(Shell& shell) {
     shell.worker.thread.join();

@@ -33,21 +33,26 @@ void applyStepReduction(AppState& state) {
 Status checkVirtualLoopReady(const AppState& state) {
     const Network& net = state.network;
     if (!net.exists()) {
-        return Error{ErrorKind::NotReady, "", 0, 0, "the virtual loop cannot run: there is no network",
-                     kExitFailure};
+        return Error{ErrorKind::NotReady, "", 0, 0, "the virtual loop cannot run: there is no network", kExitFailure};
     }
     if (net.outputCount() > net.inputCount()) {
-        return Error{ErrorKind::BadShape, "", 0, 0,
+        return Error{ErrorKind::BadShape,
+                     "",
+                     0,
+                     0,
                      "the virtual loop feeds the outputs back as inputs, so it needs no more "
                      "outputs than inputs; the network has " +
-                         std::to_string(net.inputCount()) + " inputs and " +
-                         std::to_string(net.outputCount()) + " outputs",
+                         std::to_string(net.inputCount()) + " inputs and " + std::to_string(net.outputCount()) +
+                         " outputs",
                      kExitFailure};
     }
     const PatternBuffer& patterns = state.patterns;
     const std::int64_t width = std::int64_t(net.inputCount()) + net.outputCount();
     if (!patterns.loaded() || patterns.width != width) {
-        return Error{ErrorKind::NotReady, state.trainingFileName, 0, 0,
+        return Error{ErrorKind::NotReady,
+                     state.trainingFileName,
+                     0,
+                     0,
                      patterns.loaded() ? "the training patterns do not fit the network"
                                        : "the virtual loop cannot run: no training patterns are loaded",
                      kExitFailure};
@@ -55,8 +60,7 @@ Status checkVirtualLoopReady(const AppState& state) {
     return success();
 }
 
-Status runVirtualLoop(AppState& state, const std::string& folder, const VirtualLoopHooks& hooks,
-                      VirtualLoopEnd* end) {
+Status runVirtualLoop(AppState& state, const std::string& folder, const VirtualLoopHooks& hooks, VirtualLoopEnd* end) {
     if (end != nullptr) {
         *end = VirtualLoopEnd::Done;
     }

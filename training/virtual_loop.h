@@ -28,12 +28,12 @@ void applyStepReduction(AppState& state);
 
 // What one finished step reports.
 struct VirtualStep {
-    std::int16_t runNumber = 0;  // virtualRunNumber: the number of the file written
-    std::int16_t runs = 0;       // virtualRuns as read at the start of the step
+    std::int16_t runNumber = 0;                     // virtualRunNumber: the number of the file written
+    std::int16_t runs = 0;                          // virtualRuns as read at the start of the step
     TrainingEnd training = TrainingEnd::Converged;  // how the step's training ended
-    std::int32_t cycles = 0;     // cycleCount of the step's training
-    float lastMaxError = 0.0f;   // largest error of its last cycle
-    std::string fileName;        // bare name of the virtual result file
+    std::int32_t cycles = 0;                        // cycleCount of the step's training
+    float lastMaxError = 0.0f;                      // largest error of its last cycle
+    std::string fileName;                           // bare name of the virtual result file
 };
 
 struct VirtualLoopHooks {

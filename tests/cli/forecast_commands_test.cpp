@@ -34,20 +34,21 @@ std::string f(float v) {
     return text;
 }
 
-bool says(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool says(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 TEST(CliPropagate, WritesEachRecordWithItsOutput) {
     TempDir dir;
     const std::string net = dir.write("net.str", kStructure);
     const std::string data = dir.write("data.txt", "0.1 0.2\n0.3\n0.4\n0.5");
-    const CliRun run = runCli({"propagate", "--structure", net, "--data", data, "--result", dir.file("r.erg"),
-                               "--json"});
+    const CliRun run =
+        runCli({"propagate", "--structure", net, "--data", data, "--result", dir.file("r.erg"), "--json"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     // Header without line feed; per record a line feed, the inputs, ten
     // blanks to the output; the partial last record echoed alone.
     EXPECT_EQ(readFile(dir.file("r.erg")), "2 1\n0.100000 0.200000          " + f(out(0.1f, 0.2f)) +
-                                               "\n0.300000 0.400000          " + f(out(0.3f, 0.4f)) +
-                                               "\n0.500000 ");
+                                               "\n0.300000 0.400000          " + f(out(0.3f, 0.4f)) + "\n0.500000 ");
     const auto report = nlohmann::json::parse(run.out);
     EXPECT_EQ(report["records"], 2);
     EXPECT_EQ(report["partialValues"], 1);
@@ -62,8 +63,8 @@ TEST(CliPropagate, RunsForecastFromTheLastRecord) {
     TempDir dir;
     const std::string net = dir.write("net.str", kStructure);
     const std::string data = dir.write("origin.txt", "0.6 0.2\n");
-    const CliRun run = runCli({"propagate", "--structure", net, "--data", data, "--result", dir.file("r.erg"),
-                               "--runs", "3"});
+    const CliRun run =
+        runCli({"propagate", "--structure", net, "--data", data, "--result", dir.file("r.erg"), "--runs", "3"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     // Each step shifts the inputs by one and appends the last output.
     float a = 0.6f, b = 0.2f, y = out(a, b);
@@ -95,7 +96,9 @@ struct FailureCase {
     const char* message;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CliForecastFailures : public ::testing::TestWithParam<FailureCase> {};
 
@@ -105,7 +108,7 @@ TEST_P(CliForecastFailures, NameTheProblemAndWriteNothing) {
     TempDir dir;
     dir.write("net.str", kStructure);
     dir.write("wide.str", "N0.5 2\n2 2 \n\n 0.1 0.2 \n 0.3 0.4 \n");  // 1 input, 2 outputs
-    dir.write("bare.str", "N0.5 2\n1 1 \n\n 0.1 \n");                  // no input at all
+    dir.write("bare.str", "N0.5 2\n1 1 \n\n 0.1 \n");                 // no input at all
     dir.write("data.txt", "0.1 0.2\n");
     dir.write("train.dat", "0.1 0.2 0.3\n0.2 0.3 0.4\n");
     dir.write("series.csv", "year,value\n2000,1\n2001,2\n2002,x\n");
@@ -127,8 +130,8 @@ TEST_P(CliForecastFailures, NameTheProblemAndWriteNothing) {
 }
 
 std::vector<std::string> virtualArgs(const std::string& structure, const std::string& training) {
-    return {"virtual", "--structure", structure, "--training", training, "--observations", "2",
-            "--learn-rate", "0.5", "--tolerance", "0.1", "--steps", "2", "--dir", "@dir/virt"};
+    return {"virtual", "--structure", structure, "--training", training, "--observations", "2",        "--learn-rate",
+            "0.5",     "--tolerance", "0.1",     "--steps",    "2",      "--dir",          "@dir/virt"};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,22 +139,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"PropagateMissingData",
                     {"propagate", "--structure", "@dir/net.str", "--data", "@dir/none.txt", "--result", "@dir/old.erg"},
-                    1, "none.txt: cannot be opened"},
-        FailureCase{"PropagateNetworkWithoutInputs",
-                    {"propagate", "--structure", "@dir/bare.str", "--data", "@dir/data.txt", "--result", "@dir/old.erg"},
-                    1, "no inputs"},
+                    1,
+                    "none.txt: cannot be opened"},
+        FailureCase{
+            "PropagateNetworkWithoutInputs",
+            {"propagate", "--structure", "@dir/bare.str", "--data", "@dir/data.txt", "--result", "@dir/old.erg"},
+            1,
+            "no inputs"},
         // The forecast's shape is checked before the data file is read.
         FailureCase{"ForecastWithMoreOutputsThanInputs",
                     {"propagate", "--structure", "@dir/wide.str", "--data", "@dir/none.txt", "--result", "@dir/old.erg",
                      "--runs", "2"},
-                    1, "1 inputs and 2 outputs"},
-        FailureCase{"PropagateMissingStructure",
-                    {"propagate", "--structure", "@dir/none.str", "--data", "@dir/data.txt", "--result", "@dir/old.erg"},
-                    1, "none.str: cannot be opened"},
+                    1,
+                    "1 inputs and 2 outputs"},
+        FailureCase{
+            "PropagateMissingStructure",
+            {"propagate", "--structure", "@dir/none.str", "--data", "@dir/data.txt", "--result", "@dir/old.erg"},
+            1,
+            "none.str: cannot be opened"},
         FailureCase{"PropagateRunsNotAnInteger",
                     {"propagate", "--structure", "@dir/net.str", "--data", "@dir/data.txt", "--result", "@dir/old.erg",
                      "--runs", "two"},
-                    2, "is not an integer"},
+                    2,
+                    "is not an integer"},
         // m <= n is an entry: checked after the structure file, before the
         // training file (missing here).
         FailureCase{"VirtualWithMoreOutputsThanInputs", virtualArgs("@dir/wide.str", "@dir/none.dat"), 1,
@@ -169,38 +179,50 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"SeriesNonNumberInTheColumn",
                     {"series", "--input", "@dir/series.csv", "--column", "2", "--inputs", "1", "--outputs", "1",
                      "--train-count", "1", "--training", "@dir/old.erg"},
-                    1, "series.csv: line 4, column 2: 'x' is not a number"},
+                    1,
+                    "series.csv: line 4, column 2: 'x' is not a number"},
         FailureCase{"SeriesMissingColumn",
                     {"series", "--input", "@dir/series.csv", "--column", "3", "--inputs", "1", "--outputs", "1",
                      "--train-count", "1", "--training", "@dir/old.erg"},
-                    1, "line 2, column 3"},
+                    1,
+                    "line 2, column 3"},
         FailureCase{"SeriesTooFewWindows",
                     {"series", "--input", "@dir/data.txt", "--inputs", "1", "--outputs", "1", "--train-count", "2",
                      "--training", "@dir/old.erg"},
-                    1, "data.txt: holds 2 values, which make 1 windows of 2; --train-count asks for 2"},
+                    1,
+                    "data.txt: holds 2 values, which make 1 windows of 2; --train-count asks for 2"},
         FailureCase{"SeriesNoWindowForTheOrigin",
                     {"series", "--input", "@dir/data.txt", "--inputs", "1", "--outputs", "1", "--train-count", "1",
                      "--training", "@dir/old.erg", "--origin", "@dir/o.txt"},
-                    1, "no window after the 1 training windows"},
+                    1,
+                    "no window after the 1 training windows"},
         FailureCase{"SeriesConstant",
                     {"series", "--input", "@dir/const.txt", "--inputs", "1", "--outputs", "1", "--train-count", "1",
                      "--training", "@dir/old.erg"},
-                    1, "const.txt: holds the same value everywhere"},
+                    1,
+                    "const.txt: holds the same value everywhere"},
         FailureCase{"SeriesNotNumbers",
                     {"series", "--input", "@dir/old.erg", "--inputs", "1", "--outputs", "1", "--train-count", "1",
                      "--training", "@dir/old.erg"},
-                    1, "old.erg: value 1 (line 1) is not a number"},
+                    1,
+                    "old.erg: value 1 (line 1) is not a number"},
         FailureCase{"SeriesBadScale",
                     {"series", "--input", "@dir/data.txt", "--inputs", "1", "--outputs", "1", "--train-count", "1",
                      "--training", "@dir/old.erg", "--scale", "some"},
-                    2, "is not auto, none or MIN,MAX"},
+                    2,
+                    "is not auto, none or MIN,MAX"},
         FailureCase{"CompareNeedsForecasts", {"compare", "--real", "@dir/data.txt"}, 2, "--result or --virtual-dir"},
         FailureCase{"CompareEitherOr",
                     {"compare", "--real", "@dir/data.txt", "--result", "@dir/old.erg", "--virtual-dir", "@dir/virt"},
-                    2, "excludes"},
-        FailureCase{"CompareNoVirtualFiles", {"compare", "--real", "@dir/data.txt", "--virtual-dir", "@dir/virt"}, 1,
+                    2,
+                    "excludes"},
+        FailureCase{"CompareNoVirtualFiles",
+                    {"compare", "--real", "@dir/data.txt", "--virtual-dir", "@dir/virt"},
+                    1,
                     "virt1a.erg: cannot be opened"},
-        FailureCase{"CompareNotAResultFile", {"compare", "--real", "@dir/data.txt", "--result", "@dir/old.erg"}, 1,
+        FailureCase{"CompareNotAResultFile",
+                    {"compare", "--real", "@dir/data.txt", "--result", "@dir/old.erg"},
+                    1,
                     "old.erg: is not a result file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -213,10 +235,28 @@ TEST(CliVirtual, WritesOneFileAStepIntoTheFolder) {
     const std::string net = dir.write("net.str", kStructure);
     const std::string training = dir.write("train.dat", "0.1 0.2 0.3\n0.2 0.3 0.4\n");
     std::filesystem::create_directory(dir.file("virt"));
-    const CliRun run = runCli({"virtual", "--structure", net, "--training", training, "--observations", "2",
-                               "--learn-rate", "0", "--tolerance", "0.5", "--tolerance-step", "0.125",
-                               "--max-cycles", "0", "--steps", "2", "--dir", dir.file("virt"), "--save",
-                               dir.file("after.str"), "--json"});
+    const CliRun run = runCli({"virtual",
+                               "--structure",
+                               net,
+                               "--training",
+                               training,
+                               "--observations",
+                               "2",
+                               "--learn-rate",
+                               "0",
+                               "--tolerance",
+                               "0.5",
+                               "--tolerance-step",
+                               "0.125",
+                               "--max-cycles",
+                               "0",
+                               "--steps",
+                               "2",
+                               "--dir",
+                               dir.file("virt"),
+                               "--save",
+                               dir.file("after.str"),
+                               "--json"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const float y0 = out(0.2f, 0.3f);
     const float y1 = out(0.3f, y0);
@@ -243,8 +283,8 @@ TEST(CliVirtual, WritesIntoTheCurrentDirectoryByDefault) {
     TempDir dir;
     dir.write("net.str", kStructure);
     dir.write("train.dat", "0.1 0.2 0.3\n");
-    const CliRun run = runCli({"virtual", "--structure", "net.str", "--training", "train.dat", "--observations",
-                               "1", "--learn-rate", "0", "--tolerance", "0", "--max-cycles", "0", "--steps", "1"},
+    const CliRun run = runCli({"virtual", "--structure", "net.str", "--training", "train.dat", "--observations", "1",
+                               "--learn-rate", "0", "--tolerance", "0", "--max-cycles", "0", "--steps", "1"},
                               dir.path().string());
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const float y0 = out(0.1f, 0.2f);
@@ -257,11 +297,28 @@ TEST(CliVirtual, WritesIntoTheCurrentDirectoryByDefault) {
 // (0.1 0.5 | 0.9), (0.5 0.9 | 0.5), (0.9 0.5 | 0.1), (0.5 0.1 | 0.9).
 TEST(CliSeries, CutsTheSeriesIntoWindows) {
     TempDir dir;
-    const std::string csv = dir.write("s.csv", "year,value,note\n2000,0,a\n2001,5,b\n\n2002,10,c\n2003,5\n"
-                                               "2004,0,d\r\n2005,10,e\n");
-    const CliRun run = runCli({"series", "--input", csv, "--column", "2", "--inputs", "2", "--outputs", "1",
-                               "--train-count", "2", "--training", dir.file("t.dat"), "--propagation",
-                               dir.file("p.dat"), "--real", dir.file("r.dat"), "--origin", dir.file("o.dat"),
+    const std::string csv = dir.write("s.csv",
+                                      "year,value,note\n2000,0,a\n2001,5,b\n\n2002,10,c\n2003,5\n"
+                                      "2004,0,d\r\n2005,10,e\n");
+    const CliRun run = runCli({"series",
+                               "--input",
+                               csv,
+                               "--column",
+                               "2",
+                               "--inputs",
+                               "2",
+                               "--outputs",
+                               "1",
+                               "--train-count",
+                               "2",
+                               "--training",
+                               dir.file("t.dat"),
+                               "--propagation",
+                               dir.file("p.dat"),
+                               "--real",
+                               dir.file("r.dat"),
+                               "--origin",
+                               dir.file("o.dat"),
                                "--json"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(readFile(dir.file("t.dat")), "0.100000 0.500000 0.900000 \n0.500000 0.900000 0.500000 \n");
@@ -288,8 +345,8 @@ TEST(CliSeries, ReadsOneNumberPerLineAndScalesAsTold) {
                           // 0.1 + 0.8 (v - 0) / 8: 1 -> 0.2, 2 -> 0.3, 3 -> 0.4
                           Case{"0,8", "0.200000 0.300000 \n0.300000 0.400000 \n", "compare --scale 0,8"}}) {
         SCOPED_TRACE(c.scale);
-        const CliRun run = runCli({"series", "--input", plain, "--inputs", "1", "--outputs", "1", "--train-count",
-                                   "2", "--scale", c.scale, "--training", dir.file("t.dat")});
+        const CliRun run = runCli({"series", "--input", plain, "--inputs", "1", "--outputs", "1", "--train-count", "2",
+                                   "--scale", c.scale, "--training", dir.file("t.dat")});
         ASSERT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_EQ(readFile(dir.file("t.dat")), c.training);
         EXPECT_TRUE(says(run.out, c.says)) << run.out;
@@ -353,23 +410,24 @@ TEST_P(CliCompare, FiguresOfTheNetworkAndOfPersistence) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, CliCompare,
-    ::testing::Values(
-        CompareCase{"PropagationResult",
-                    {{"r.erg", "2 1\n0.1 0.2          0.550000 \n0.2 0.3          0.500000 \n"
-                               "0.3 0.4          0.500000 \n0.4 "}},
-                    {"--result", "@dir/r.erg", "--scale", "0,10"}},
-        // The origin's own forecast (the last input of step 1) goes with
-        // observed value 1, step k's output with value k + 1.
-        CompareCase{"ForecastResult",
-                    {{"f.erg", "2 1\n0.9 0.55 \n0.5 \n##########################\n0.55 0.5 \n0.5 \n"
-                               "##########################\n"}},
-                    {"--result", "@dir/f.erg", "--scale", "0,10"}},
-        CompareCase{"VirtualFiles",
-                    {{"virt/virt1a.erg", "2 1\n0.1 0.2          0.550000 "},
-                     {"virt/virt2a.erg", "2 1\n0.2 0.3          0.500000 "},
-                     {"virt/virt3a.erg", "2 1\n0.3 0.4          0.500000 "},
-                     {"virt/virt5a.erg", "2 1\n0.3 0.4          0.900000 "}},  // after a gap: not read
-                    {"--virtual-dir", "@dir/virt", "--scale", "0,10"}}),
+    ::testing::Values(CompareCase{"PropagationResult",
+                                  {{"r.erg",
+                                    "2 1\n0.1 0.2          0.550000 \n0.2 0.3          0.500000 \n"
+                                    "0.3 0.4          0.500000 \n0.4 "}},
+                                  {"--result", "@dir/r.erg", "--scale", "0,10"}},
+                      // The origin's own forecast (the last input of step 1) goes with
+                      // observed value 1, step k's output with value k + 1.
+                      CompareCase{"ForecastResult",
+                                  {{"f.erg",
+                                    "2 1\n0.9 0.55 \n0.5 \n##########################\n0.55 0.5 \n0.5 \n"
+                                    "##########################\n"}},
+                                  {"--result", "@dir/f.erg", "--scale", "0,10"}},
+                      CompareCase{"VirtualFiles",
+                                  {{"virt/virt1a.erg", "2 1\n0.1 0.2          0.550000 "},
+                                   {"virt/virt2a.erg", "2 1\n0.2 0.3          0.500000 "},
+                                   {"virt/virt3a.erg", "2 1\n0.3 0.4          0.500000 "},
+                                   {"virt/virt5a.erg", "2 1\n0.3 0.4          0.900000 "}},  // after a gap: not read
+                                  {"--virtual-dir", "@dir/virt", "--scale", "0,10"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliCompare, PrintsATableForAPerson) {

@@ -22,7 +22,9 @@ struct TinyNet {
     float w[2];
 };
 
-std::uint32_t nextState(std::uint32_t s) { return s * 69069u + 5u; }
+std::uint32_t nextState(std::uint32_t s) {
+    return s * 69069u + 5u;
+}
 
 // Initial weights for a seed: two draws per weight, sign then magnitude.
 TinyNet initialWeights(std::int16_t seed) {
@@ -75,9 +77,26 @@ TEST(CliNewTrain, NewWritesTheNetworkOfOneTrainingCycle) {
     const std::string training = dir.write("series.dat", kTrainingData);
     // --max-cycles 0: exactly one cycle over both patterns (tolerance 0 keeps
     // both out of tolerance).
-    const CliRun run = runCli({"new", "--training", training, "--observations", "2", "--inputs", "1",
-                               "--outputs", "1", "--seed", "7", "--learn-rate", "0.5", "--tolerance", "0",
-                               "--max-cycles", "0", "--save", dir.file("net.str"), "--json"});
+    const CliRun run = runCli({"new",
+                               "--training",
+                               training,
+                               "--observations",
+                               "2",
+                               "--inputs",
+                               "1",
+                               "--outputs",
+                               "1",
+                               "--seed",
+                               "7",
+                               "--learn-rate",
+                               "0.5",
+                               "--tolerance",
+                               "0",
+                               "--max-cycles",
+                               "0",
+                               "--save",
+                               dir.file("net.str"),
+                               "--json"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     TinyNet expected = initialWeights(7);
     learn(expected, 0.25f, 0.8f, 0.5f);
@@ -100,9 +119,9 @@ TEST(CliNewTrain, TrainContinuesFromTheSixDecimalsOfTheFile) {
     TinyNet stored{{0.123456f, -0.654321f}};
     const std::string structure = dir.write("in.str", "N0.900000 2\n2 1 \n\n   0.123456   -0.654321 \n");
     // --max-cycles -1: training stops after the very first pattern.
-    const CliRun run = runCli({"train", "--structure", structure, "--training", training, "--observations",
-                               "2", "--learn-rate", "-0.25", "--tolerance", "0", "--max-cycles", "-1",
-                               "--save", dir.file("out.str")});
+    const CliRun run =
+        runCli({"train", "--structure", structure, "--training", training, "--observations", "2", "--learn-rate",
+                "-0.25", "--tolerance", "0", "--max-cycles", "-1", "--save", dir.file("out.str")});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     learn(stored, 0.25f, 0.8f, 0.25f);  // the entered -0.25 takes effect as 0.25
     EXPECT_EQ(readFile(dir.file("out.str")), structureText(stored, 0.25f));
@@ -114,9 +133,9 @@ TEST(CliNewTrain, IntegerEntriesKeepTheirLow16Bits) {
     TempDir dir;
     const std::string training = dir.write("series.dat", kTrainingData);
     // 70000 observations is 4464 in 16 bits; the short file then names the count.
-    const CliRun run = runCli({"new", "--training", training, "--observations", "70000", "--inputs", "1",
-                               "--outputs", "1", "--seed", "1", "--learn-rate", "0.5", "--tolerance", "0.1",
-                               "--save", dir.file("net.str")});
+    const CliRun run =
+        runCli({"new", "--training", training, "--observations", "70000", "--inputs", "1", "--outputs", "1", "--seed",
+                "1", "--learn-rate", "0.5", "--tolerance", "0.1", "--save", dir.file("net.str")});
     EXPECT_EQ(run.exitStatus, 255);
     EXPECT_NE(run.err.find("4464 observations"), std::string::npos) << run.err;
 }
@@ -125,10 +144,12 @@ struct FailureCase {
     const char* name;
     std::vector<std::string> args;  // "@dir/" expands to the test's folder
     int exitStatus;
-    const char* message;            // part of what standard error must say
+    const char* message;  // part of what standard error must say
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CliFailures : public ::testing::TestWithParam<FailureCase> {};
 
@@ -154,9 +175,23 @@ TEST_P(CliFailures, ExitWithTheirStatusNameTheFileAndKeepTheEarlierOutput) {
 }
 
 std::vector<std::string> newArgs(std::vector<std::string> changes) {
-    std::vector<std::string> args{"new", "--training", "@dir/series.dat", "--observations", "2", "--inputs",
-                                  "1", "--outputs", "1", "--seed", "1", "--learn-rate", "0.5", "--tolerance",
-                                  "0.1", "--save", "@dir/old.str"};
+    std::vector<std::string> args{"new",
+                                  "--training",
+                                  "@dir/series.dat",
+                                  "--observations",
+                                  "2",
+                                  "--inputs",
+                                  "1",
+                                  "--outputs",
+                                  "1",
+                                  "--seed",
+                                  "1",
+                                  "--learn-rate",
+                                  "0.5",
+                                  "--tolerance",
+                                  "0.1",
+                                  "--save",
+                                  "@dir/old.str"};
     for (std::size_t k = 0; k + 1 < changes.size(); k += 2) {
         bool replaced = false;
         for (std::size_t a = 1; a + 1 < args.size(); ++a) {
@@ -174,9 +209,9 @@ std::vector<std::string> newArgs(std::vector<std::string> changes) {
 }
 
 std::vector<std::string> trainArgs(std::vector<std::string> changes) {
-    std::vector<std::string> args{"train", "--structure", "@dir/notnet.str", "--training", "@dir/series.dat",
-                                  "--observations", "2", "--learn-rate", "0.5", "--tolerance", "0.1",
-                                  "--save", "@dir/old.str"};
+    std::vector<std::string> args{
+        "train",        "--structure", "@dir/notnet.str", "--training", "@dir/series.dat", "--observations", "2",
+        "--learn-rate", "0.5",         "--tolerance",     "0.1",        "--save",          "@dir/old.str"};
     for (std::size_t k = 0; k + 1 < changes.size(); k += 2) {
         for (std::size_t a = 1; a + 1 < args.size(); ++a) {
             if (args[a] == changes[k]) {
@@ -190,15 +225,13 @@ std::vector<std::string> trainArgs(std::vector<std::string> changes) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliFailures,
     ::testing::Values(
-        FailureCase{"MissingTrainingFile", newArgs({"--training", "@dir/none.dat"}), 255,
-                    "none.dat: cannot be opened"},
+        FailureCase{"MissingTrainingFile", newArgs({"--training", "@dir/none.dat"}), 255, "none.dat: cannot be opened"},
         FailureCase{"ShortTrainingFile", newArgs({"--training", "@dir/short.dat"}), 255,
                     "short.dat: ends early: it holds 3 values, 4 are needed"},
         FailureCase{"WordInTrainingFile", newArgs({"--training", "@dir/word.dat"}), 255,
                     "word.dat: value 4 (line 2) is not a number"},
         FailureCase{"NoObservations", newArgs({"--observations", "0"}), 1, "at least 1 is needed"},
-        FailureCase{"TooManyHiddenLayers",
-                    newArgs({"--hidden", "2,2,2,2,2,2,2,2,2,2,2,2,2,2,2,2,2,2,2,2,2"}), 1,
+        FailureCase{"TooManyHiddenLayers", newArgs({"--hidden", "2,2,2,2,2,2,2,2,2,2,2,2,2,2,2,2,2,2,2,2,2"}), 1,
                     "2 to 22 layers, not 23"},
         FailureCase{"HiddenSizeBelowOne", newArgs({"--hidden", "3,0"}), 1, "at least 1"},
         FailureCase{"NotAnInteger", newArgs({"--seed", "1.5"}), 2, "is not an integer"},
@@ -211,12 +244,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "net.str: cannot be written"},
         FailureCase{"StructureWithoutN", trainArgs({}), 254, "notnet.str: is not a structure file"},
         // The structure file is checked before the entries and the training file.
-        FailureCase{"StructureBeforeEntries", trainArgs({"--observations", "0", "--training", "@dir/none"}),
-                    254, "notnet.str"},
-        FailureCase{"StructureEndsEarly", trainArgs({"--structure", "@dir/cut.str"}), 1,
-                    "cut.str: ends early"},
-        FailureCase{"MissingStructure", trainArgs({"--structure", "@dir/none.str"}), 1,
-                    "none.str: cannot be opened"}),
+        FailureCase{"StructureBeforeEntries", trainArgs({"--observations", "0", "--training", "@dir/none"}), 254,
+                    "notnet.str"},
+        FailureCase{"StructureEndsEarly", trainArgs({"--structure", "@dir/cut.str"}), 1, "cut.str: ends early"},
+        FailureCase{"MissingStructure", trainArgs({"--structure", "@dir/none.str"}), 1, "none.str: cannot be opened"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliNewTrain, HelpExitsWithZeroAndExplainsTheLabels) {
@@ -230,9 +261,9 @@ TEST(CliNewTrain, HelpExitsWithZeroAndExplainsTheLabels) {
 TEST(CliNewTrain, OptionsMayBeGivenWithAnEqualsSign) {
     TempDir dir;
     const std::string training = dir.write("series.dat", kTrainingData);
-    const CliRun run = runCli({"new", "--training=" + training, "--observations=2", "--inputs=1", "--outputs=1",
-                               "--seed=7", "--learn-rate=0.5", "--tolerance=0", "--max-cycles=0",
-                               "--save=" + dir.file("net.str")});
+    const CliRun run =
+        runCli({"new", "--training=" + training, "--observations=2", "--inputs=1", "--outputs=1", "--seed=7",
+                "--learn-rate=0.5", "--tolerance=0", "--max-cycles=0", "--save=" + dir.file("net.str")});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     TinyNet expected = initialWeights(7);
     learn(expected, 0.25f, 0.8f, 0.5f);

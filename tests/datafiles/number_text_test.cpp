@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <locale.h>
 #include <bit>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
-#include <locale.h>
 #include <string>
 #include <vector>
 
@@ -45,8 +45,7 @@ Scanned scanWithCLibrary(const std::string& text, const char* format) {
         }
         FILE* f = fmemopen(buffer.data(), text.empty() ? 1 : text.size(), "r");
         ASSERT_NE(f, nullptr);
-        const int got = format[1] == 'f' ? std::fscanf(f, "%f", &result.value)
-                                         : std::fscanf(f, "%d", &result.integer);
+        const int got = format[1] == 'f' ? std::fscanf(f, "%f", &result.value) : std::fscanf(f, "%d", &result.integer);
         result.ok = got == 1;
         result.consumed = std::ftell(f);
         std::fclose(f);
@@ -67,21 +66,106 @@ long consumedBy(NumberScanner& scan, std::size_t length) {
 TEST(NumberScanner, ReadsEveryTokenAsTheCLibrarysScanfDoes) {
     const std::vector<std::string> tokens = {
         // Plain decimal forms.
-        "0", "1", "-1", "+1", "0.25", "-12.25", "3.5e-2", "00012", "1.", ".5", "-.5", "+.5", "0.1",
-        "16777217", "-0", "-0.0", "0.e1",
+        "0",
+        "1",
+        "-1",
+        "+1",
+        "0.25",
+        "-12.25",
+        "3.5e-2",
+        "00012",
+        "1.",
+        ".5",
+        "-.5",
+        "+.5",
+        "0.1",
+        "16777217",
+        "-0",
+        "-0.0",
+        "0.e1",
         // Exponents, also broken ones: scanf takes "1e+" of "1e+ 5" and reads 1.
-        "1e5", "1E5", "1e+5", "1e-5", "1e+ 5", "1e5x", "1e", "1e-", "0e", "0e+", "1e5.3",
+        "1e5",
+        "1E5",
+        "1e+5",
+        "1e-5",
+        "1e+ 5",
+        "1e5x",
+        "1e",
+        "1e-",
+        "0e",
+        "0e+",
+        "1e5.3",
         // Overflow and underflow.
-        "3.4e39", "-3.4e39", "3.4028235e38", "3.4028236e38", "1e-50", "1e-40", "4e-45", "1e-46",
+        "3.4e39",
+        "-3.4e39",
+        "3.4028235e38",
+        "3.4028236e38",
+        "1e-50",
+        "1e-40",
+        "4e-45",
+        "1e-46",
         // Infinities and NaNs, in any case.
-        "inf", "INF", "-inf", "+Inf", "infinity", "Infinity", "-INFINITY", "infin", "infx", "infinityx",
-        "in", "i", "nan", "NaN", "-nan", "+nan", "nan(1)", "nanq", "na", "n",
+        "inf",
+        "INF",
+        "-inf",
+        "+Inf",
+        "infinity",
+        "Infinity",
+        "-INFINITY",
+        "infin",
+        "infx",
+        "infinityx",
+        "in",
+        "i",
+        "nan",
+        "NaN",
+        "-nan",
+        "+nan",
+        "nan(1)",
+        "nanq",
+        "na",
+        "n",
         // Hexadecimal forms.
-        "0x1p3", "0X1P3", "0x1.8p1", "-0x10", "0x1e3", "0xA", "0xg", "0x", "0X", "0x.", "0x.p1", "-0x",
-        "0xp3", "0x1p", "0x1p-", "0x1p+3", "0x1.fffffep127", "0x1.ffffffp127", "0x0", "00x1",
+        "0x1p3",
+        "0X1P3",
+        "0x1.8p1",
+        "-0x10",
+        "0x1e3",
+        "0xA",
+        "0xg",
+        "0x",
+        "0X",
+        "0x.",
+        "0x.p1",
+        "-0x",
+        "0xp3",
+        "0x1p",
+        "0x1p-",
+        "0x1p+3",
+        "0x1.fffffep127",
+        "0x1.ffffffp127",
+        "0x0",
+        "00x1",
         // Not numbers, or a number and something else.
-        ".", "-.", "+", "-", "e5", "E", "x", "", "   ", "  7", "\t\n-3", "1 2", "12abc", "1,5", "1.5.5",
-        "0.0x1", "--1", "+-1", "\r\n2.5\r\n",
+        ".",
+        "-.",
+        "+",
+        "-",
+        "e5",
+        "E",
+        "x",
+        "",
+        "   ",
+        "  7",
+        "\t\n-3",
+        "1 2",
+        "12abc",
+        "1,5",
+        "1.5.5",
+        "0.0x1",
+        "--1",
+        "+-1",
+        "\r\n2.5\r\n",
     };
     for (const std::string& token : tokens) {
         const Scanned expected = scanWithCLibrary(token, "%f");
@@ -102,8 +186,25 @@ TEST(NumberScanner, ReadsEveryTokenAsTheCLibrarysScanfDoes) {
 
 TEST(NumberScanner, ReadsIntegersAsTheCLibrarysScanfDoes) {
     const std::vector<std::string> tokens = {
-        "12", "-7", "+3", "007", " 42", "2.5", "2147483647", "2147483648", "4294967297", "-2147483649",
-        "99999999999999999999", "-99999999999999999999", "0x10", "-", "+", "x", "", "- 1", "1e3",
+        "12",
+        "-7",
+        "+3",
+        "007",
+        " 42",
+        "2.5",
+        "2147483647",
+        "2147483648",
+        "4294967297",
+        "-2147483649",
+        "99999999999999999999",
+        "-99999999999999999999",
+        "0x10",
+        "-",
+        "+",
+        "x",
+        "",
+        "- 1",
+        "1e3",
     };
     for (const std::string& token : tokens) {
         const Scanned expected = scanWithCLibrary(token, "%d");
@@ -136,8 +237,8 @@ TEST(NumberScanner, CountsValuesAndLinesForMessages) {
 // is not a number: its value number and line are what a message names, and
 // the text has not ended there.
 TEST(NumberScanner, ARefusedTokenKeepsItsPosition) {
-    for (const std::string token : {".", "-", "+", "-.", "0x", "-0x", "na", "nax", "infin",
-                                     "e5", "x", "#NAN", "-#INF"}) {
+    for (const std::string token :
+         {".", "-", "+", "-.", "0x", "-0x", "na", "nax", "infin", "e5", "x", "#NAN", "-#INF"}) {
         const std::string text = "1\n2\n" + token + "\n";
         NumberScanner scan(text);
         float v = 0.0f;
@@ -164,15 +265,42 @@ TEST(NumberScanner, ReadsOneCharacterWithoutSkippingWhitespace) {
 
 TEST(AppendFixed, WritesWhatPrintfWritesInTheCLocale) {
     const float values[] = {
-        0.0f, -0.0f, 0.5f, -12.25f, 1234.5f, -1234.5f, 0.1f, 1.0f / 3.0f,
+        0.0f,
+        -0.0f,
+        0.5f,
+        -12.25f,
+        1234.5f,
+        -1234.5f,
+        0.1f,
+        1.0f / 3.0f,
         // Near and at ties of the sixth decimal. 0.0000005 is not a tie in
         // binary; 0.0078125 = 2^-7 and 0.0234375 = 3 * 2^-7 are, and go to even.
-        0.0000005f, 0.0000015f, 0.0000025f, 0.0078125f, 0.0234375f, -0.0078125f, 0.4999995f,
+        0.0000005f,
+        0.0000015f,
+        0.0000025f,
+        0.0078125f,
+        0.0234375f,
+        -0.0078125f,
+        0.4999995f,
         // Tiny values; a tiny negative keeps its minus sign.
-        1e-9f, -1e-9f, -4e-7f, -5e-7f, 1.4e-45f, -1.4e-45f, 1.17549435e-38f,
+        1e-9f,
+        -1e-9f,
+        -4e-7f,
+        -5e-7f,
+        1.4e-45f,
+        -1.4e-45f,
+        1.17549435e-38f,
         // Field widths: up to 9999.999999 and down to -999.999999 fit 11 characters.
-        9999.999f, 10000.0f, -999.999f, -1000.0f, 123456.789f, 16777217.0f, 1e10f, -1e10f,
-        3.4028235e38f, -3.4028235e38f,
+        9999.999f,
+        10000.0f,
+        -999.999f,
+        -1000.0f,
+        123456.789f,
+        16777217.0f,
+        1e10f,
+        -1e10f,
+        3.4028235e38f,
+        -3.4028235e38f,
     };
     for (float v : values) {
         for (int width : {0, 11}) {

@@ -124,16 +124,14 @@ TEST_P(PropagationLayout, ResultFileHoldsEachRecordAndTheOutputs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, PropagationLayout,
-    ::testing::Values(
-        LayoutCase{"Empty", "", {}, {}},
-        LayoutCase{"OnlyWhitespace", " \n\t\n", {}, {}},
-        LayoutCase{"OneLine", "0.1 0.2 0.3 0.4", {{0.1f, 0.2f}, {0.3f, 0.4f}}, {}},
-        LayoutCase{"OnePerLine", "0.1\n0.2\n0.3\n0.4\n", {{0.1f, 0.2f}, {0.3f, 0.4f}}, {}},
-        LayoutCase{"CrLfAndTabs", "0.1\t0.2\r\n0.3  0.4\r\n", {{0.1f, 0.2f}, {0.3f, 0.4f}}, {}},
-        // The inputs are echoed as the network received them, not as written.
-        LayoutCase{"EchoedAsFloats", "1e-1 +.2\n3 -0.0000004", {{0.1f, 0.2f}, {3.0f, -0.0000004f}}, {}},
-        LayoutCase{"PartialLastRecord", "0.1 0.2\n0.3 0.4\n0.5", {{0.1f, 0.2f}, {0.3f, 0.4f}}, {0.5f}},
-        LayoutCase{"OnlyAPartialRecord", "0.7\n", {}, {0.7f}}),
+    ::testing::Values(LayoutCase{"Empty", "", {}, {}}, LayoutCase{"OnlyWhitespace", " \n\t\n", {}, {}},
+                      LayoutCase{"OneLine", "0.1 0.2 0.3 0.4", {{0.1f, 0.2f}, {0.3f, 0.4f}}, {}},
+                      LayoutCase{"OnePerLine", "0.1\n0.2\n0.3\n0.4\n", {{0.1f, 0.2f}, {0.3f, 0.4f}}, {}},
+                      LayoutCase{"CrLfAndTabs", "0.1\t0.2\r\n0.3  0.4\r\n", {{0.1f, 0.2f}, {0.3f, 0.4f}}, {}},
+                      // The inputs are echoed as the network received them, not as written.
+                      LayoutCase{"EchoedAsFloats", "1e-1 +.2\n3 -0.0000004", {{0.1f, 0.2f}, {3.0f, -0.0000004f}}, {}},
+                      LayoutCase{"PartialLastRecord", "0.1 0.2\n0.3 0.4\n0.5", {{0.1f, 0.2f}, {0.3f, 0.4f}}, {0.5f}},
+                      LayoutCase{"OnlyAPartialRecord", "0.7\n", {}, {0.7f}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Propagation, ANonNumberEndsTheRunAndSaysWhere) {
@@ -144,8 +142,7 @@ TEST(Propagation, ANonNumberEndsTheRunAndSaysWhere) {
         std::int64_t value;
         std::int64_t line;
     };
-    for (const Case& c : {Case{"0.1 0.2\n0.3 0.4\nx 0.5\n", 2, 0, 5, 3},
-                          Case{"0.1 0.2\n\n0.3 one 0.4\n", 1, 1, 4, 3},
+    for (const Case& c : {Case{"0.1 0.2\n0.3 0.4\nx 0.5\n", 2, 0, 5, 3}, Case{"0.1 0.2\n\n0.3 one 0.4\n", 1, 1, 4, 3},
                           Case{"abc", 0, 0, 1, 1}}) {
         SCOPED_TRACE(c.data);
         TempDir dir;
@@ -308,15 +305,27 @@ TEST(PropagationRefusals, LeaveEverythingAsItWas) {
         {"NoNetwork", {}, 0, true, true, Run::Propagation, ErrorKind::NotReady, "data", "no network"},
         {"NoInputs", {1, 2}, 0, true, true, Run::Propagation, ErrorKind::BadShape, "data", "no inputs"},
         {"MissingDataFile", {3, 1}, 0, false, true, Run::Propagation, ErrorKind::CannotOpen, "data", ""},
-        {"ResultCannotBeCreated", {3, 1}, 0, true, false, Run::Propagation, ErrorKind::CannotWrite,
-         "result", ""},
+        {"ResultCannotBeCreated", {3, 1}, 0, true, false, Run::Propagation, ErrorKind::CannotWrite, "result", ""},
         // Refused before the data file is read: a missing one is not noticed.
-        {"ForecastWithMoreOutputs", {3, 3}, 2, false, true, Run::Chain, ErrorKind::BadShape, "",
+        {"ForecastWithMoreOutputs",
+         {3, 3},
+         2,
+         false,
+         true,
+         Run::Chain,
+         ErrorKind::BadShape,
+         "",
          "2 inputs and 3 outputs"},
-        {"ForecastAloneWithMoreOutputs", {2, 2}, 3, true, true, Run::Forecast, ErrorKind::BadShape, "",
+        {"ForecastAloneWithMoreOutputs",
+         {2, 2},
+         3,
+         true,
+         true,
+         Run::Forecast,
+         ErrorKind::BadShape,
+         "",
          "1 inputs and 2 outputs"},
-        {"ForecastResultCannotBeCreated", {3, 1}, 3, true, false, Run::Forecast, ErrorKind::CannotWrite,
-         "result", ""},
+        {"ForecastResultCannotBeCreated", {3, 1}, 3, true, false, Run::Forecast, ErrorKind::CannotWrite, "result", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,10 +343,8 @@ TEST(PropagationRefusals, LeaveEverythingAsItWas) {
         const float before[] = {0.5f, 0.25f};
         ASSERT_TRUE(state.predictions.append(before).ok());
         state.propagationRuns = c.runs;
-        state.propagationFileName = c.dataFileExists ? dir.write("data.txt", "0.1 0.2 0.3\n")
-                                                     : dir.file("data.txt");
-        state.resultFileName = c.resultFolderExists ? dir.write("result.erg", "earlier")
-                                                    : dir.file("gone/result.erg");
+        state.propagationFileName = c.dataFileExists ? dir.write("data.txt", "0.1 0.2 0.3\n") : dir.file("data.txt");
+        state.resultFileName = c.resultFolderExists ? dir.write("result.erg", "earlier") : dir.file("gone/result.erg");
         const Status s = c.run == Run::Propagation ? runPropagation(state)
                          : c.run == Run::Chain     ? runPropagationChain(state)
                                                    : runForecast(state);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <locale.h>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -7,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
-#include <locale.h>
 #include <string>
 #include <vector>
 
@@ -203,16 +203,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"LowerCaseN", "n0.5 2\n1 1 \n\n   0.500000 \n", ErrorKind::NotAStructureFile, 254,
                 "does not begin with \"N\""},
         // Early ends, wherever they fall.
-        BadFile{"EndsAfterTheN", "N", ErrorKind::EndedEarly, 1,
-                "ends early: value 1 (the learning rate) is missing"},
+        BadFile{"EndsAfterTheN", "N", ErrorKind::EndedEarly, 1, "ends early: value 1 (the learning rate) is missing"},
         BadFile{"EndsInTheSizes", "N0.5 3\n2 2", ErrorKind::EndedEarly, 1,
                 "ends early: value 5 (a layer size) is missing"},
         BadFile{"EndsInTheWeights", "N0.5 2\n2 1 \n\n   0.500000 \n", ErrorKind::EndedEarly, 1,
                 "ends early: value 6 (a weight) is missing"},
         // Non-numbers, named by value number (learning rate 1, layer count 2,
         // sizes from 3, then the weights) and line.
-        BadFile{"WordAsLearningRate", "Nfast 2\n2 1 \n", ErrorKind::NotANumber, 1,
-                "value 1 (line 1) is not a number"},
+        BadFile{"WordAsLearningRate", "Nfast 2\n2 1 \n", ErrorKind::NotANumber, 1, "value 1 (line 1) is not a number"},
         BadFile{"WordAsSize", "N0.5 2\n2 x \n", ErrorKind::NotANumber, 1, "value 4 (line 2) is not a number"},
         BadFile{"DecimalSize", "N0.5 2\n2.5 1 \n\n 1 2 3 \n", ErrorKind::NotANumber, 1,
                 "value 4 (line 2) is not a number"},
@@ -231,8 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"SizeZero", "N0.5 2\n0 1 \n", ErrorKind::BadShape, 1, "at least 1"},
         BadFile{"NegativeSize", "N0.5 3\n2 -4 1 \n", ErrorKind::BadShape, 1, "at least 1"},
         // 2 * (2^31 - 1)^2 weights do not fit any memory.
-        BadFile{"ElementCountOverflows", "N0.5 3\n2147483647 2147483647 2147483647 \n", ErrorKind::OutOfMemory,
-                255, "too large"}),
+        BadFile{"ElementCountOverflows", "N0.5 3\n2147483647 2147483647 2147483647 \n", ErrorKind::OutOfMemory, 255,
+                "too large"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StructureFile, AMissingFileIsReportedAndChangesNothing) {

@@ -32,9 +32,9 @@ std::vector<float> bufferOf(const AppState& state) {
 
 TEST(TrainingSet, ReadsTheFirstNValuesAndIgnoresTheRest) {
     const std::string texts[] = {
-        "1 2 3\n4 5 6\n",                 // exactly 2 x 3 values
-        "1 2 3\n4 5 6\n7\n",              // one more
-        "1 2 3\n4 5 6\nend of data\n",    // words after the last value needed
+        "1 2 3\n4 5 6\n",               // exactly 2 x 3 values
+        "1 2 3\n4 5 6\n7\n",            // one more
+        "1 2 3\n4 5 6\nend of data\n",  // words after the last value needed
     };
     for (const std::string& text : texts) {
         TempDir dir;
@@ -51,12 +51,8 @@ TEST(TrainingSet, ReadsTheFirstNValuesAndIgnoresTheRest) {
 
 TEST(TrainingSet, EveryLayoutLoadsTheSameValues) {
     const std::string layouts[] = {
-        "0.25 -1 0.035 4 0.5 6\n",
-        "0.25 -1 0.035 4 0.5 6",
-        "0.25\n-1\n0.035\n4\n0.5\n6\n",
-        "0.25\t-1\t0.035\n4\t0.5\t6\n",
-        "0.25 -1 0.035\r\n4 0.5 6\r\n",
-        "\n\n   0.25 -1\n\n 0.035\n\t4\n0.5 6\n\n",
+        "0.25 -1 0.035 4 0.5 6\n",      "0.25 -1 0.035 4 0.5 6",        "0.25\n-1\n0.035\n4\n0.5\n6\n",
+        "0.25\t-1\t0.035\n4\t0.5\t6\n", "0.25 -1 0.035\r\n4 0.5 6\r\n", "\n\n   0.25 -1\n\n 0.035\n\t4\n0.5 6\n\n",
         "2.5e-1 -1e0 3.5e-2 +4 .5 6.",
     };
     for (const std::string& text : layouts) {
@@ -131,15 +127,13 @@ INSTANTIATE_TEST_SUITE_P(
                "ends early: it holds 0 values, 3 are needed (1 observations of 3)"},
         BadSet{"WordAmongTheValues", "1 2 3\n4 x 6\n", 2, ErrorKind::NotANumber, 255,
                "value 5 (line 2) is not a number"},
-        BadSet{"DecimalComma", "1 2 3\n4,5 6 7\n", 2, ErrorKind::NotANumber, 255,
-               "value 5 (line 2) is not a number"},
+        BadSet{"DecimalComma", "1 2 3\n4,5 6 7\n", 2, ErrorKind::NotANumber, 255, "value 5 (line 2) is not a number"},
         BadSet{"CarriageReturnsDoNotCountAsLines", "1 2\r\n3 4\r\nx 6\r\n", 2, ErrorKind::NotANumber, 255,
                "value 5 (line 3) is not a number"},
         // Tokens that scanf begins to read and then refuses, at the very end.
         BadSet{"PointAtTheEnd", "1 2 3\n4 5 .\n", 2, ErrorKind::NotANumber, 255, "value 6 (line 2) is not a number"},
         BadSet{"MinusAtTheEnd", "1 2 3\n4 5\n-", 2, ErrorKind::NotANumber, 255, "value 6 (line 3) is not a number"},
-        BadSet{"HexPrefixAtTheEnd", "1 2 3\n4 5 0x", 2, ErrorKind::NotANumber, 255,
-               "value 6 (line 2) is not a number"},
+        BadSet{"HexPrefixAtTheEnd", "1 2 3\n4 5 0x", 2, ErrorKind::NotANumber, 255, "value 6 (line 2) is not a number"},
         BadSet{"MissingFile", "<missing>", 2, ErrorKind::CannotOpen, 255,
                "cannot be opened: No such file or directory"},
         // The observation count is an entry: checked before the file is read.

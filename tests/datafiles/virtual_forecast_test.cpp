@@ -27,7 +27,9 @@ std::vector<float> bufferOf(AppState& state) {
     return std::vector<float>(p, p + state.patterns.valueCount());
 }
 
-std::vector<float> column(const Matrix& v) { return std::vector<float>(v.block.data(), v.block.data() + v.rows); }
+std::vector<float> column(const Matrix& v) {
+    return std::vector<float>(v.block.data(), v.block.data() + v.rows);
+}
 
 // A network of n inputs and m outputs without hidden layer, patterns
 // 1, 2, 3, ... in the buffer, and the layers standing as after the last
@@ -63,7 +65,7 @@ TEST(VirtualFileName, IsTheRunNumberBetweenVirtAndAErg) {
 struct SlideCase {
     const char* name;
     std::int32_t n, m, patterns;
-    std::vector<float> buffer;    // after the slide
+    std::vector<float> buffer;     // after the slide
     std::vector<float> nextInput;  // savedOutputs[0] after the slide
 };
 
@@ -94,13 +96,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Inputs (1.0; a, b, c, d) = 0.1 .. 0.4 and output y = 0.9: the new
         // last pattern is a, b, c, d, y and the next input (1.0; b, c, d, y).
-        SlideCase{"FourInputsOneOutput", 4, 1, 3,
+        SlideCase{"FourInputsOneOutput",
+                  4,
+                  1,
+                  3,
                   {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0.1f, 0.2f, 0.3f, 0.4f, 0.9f},
                   {1.0f, 0.2f, 0.3f, 0.4f, 0.9f}},
         SlideCase{"OnePatternIsReplaced", 2, 1, 1, {0.1f, 0.2f, 0.9f}, {1.0f, 0.2f, 0.9f}},
-        SlideCase{"AsManyOutputsAsInputs", 2, 2, 2, {5, 6, 7, 8, 0.1f, 0.2f, 0.9f, 0.8f},
-                  {1.0f, 0.9f, 0.8f}},
-        SlideCase{"TwoOfThreeInputsFromTheOutputs", 3, 2, 2, {6, 7, 8, 9, 10, 0.1f, 0.2f, 0.3f, 0.9f, 0.8f},
+        SlideCase{"AsManyOutputsAsInputs", 2, 2, 2, {5, 6, 7, 8, 0.1f, 0.2f, 0.9f, 0.8f}, {1.0f, 0.9f, 0.8f}},
+        SlideCase{"TwoOfThreeInputsFromTheOutputs",
+                  3,
+                  2,
+                  2,
+                  {6, 7, 8, 9, 10, 0.1f, 0.2f, 0.3f, 0.9f, 0.8f},
                   {1.0f, 0.3f, 0.9f, 0.8f}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -16,7 +16,9 @@
 namespace quarvel {
 namespace {
 
-std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+std::uint32_t bits(float v) {
+    return std::bit_cast<std::uint32_t>(v);
+}
 
 void setInputs(Network& net, const std::vector<float>& inputs) {
     net.outputs[0][0] = 1.0f;
@@ -161,7 +163,7 @@ TEST(LearningStep, WeightsIntoTheHiddenBiasUnitNeverChange) {
         EXPECT_EQ(bits(w0.at(0, j)), bits(biasRow[std::size_t(j)])) << "column " << j;
     }
     EXPECT_NE(test::weightBits(state.network), before);  // everything else learnt
-    EXPECT_EQ(state.network.deltas[1][0], 0.0f);  // the bias unit's error term
+    EXPECT_EQ(state.network.deltas[1][0], 0.0f);         // the bias unit's error term
 }
 
 TEST(LearningStep, MatchesTheScalarModelToTheBitOverManyPatterns) {

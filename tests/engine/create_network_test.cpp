@@ -63,14 +63,12 @@ TEST(CreateNetwork, WeightsTakeTheSignFromTheFirstDrawAndTheSizeFromTheSecond) {
     const WeightCase cases[] = {
         // Draws (1, 7261) (13503, 15223) (8047, 88) (29253, 1572): a first draw
         // below 16384 makes the weight negative.
-        {"seed 1", 1,
-         {float(-7261 / 32767.0), float(-15223 / 32767.0), float(-88 / 32767.0), float(1572 / 32767.0)}},
+        {"seed 1", 1, {float(-7261 / 32767.0), float(-15223 / 32767.0), float(-88 / 32767.0), float(1572 / 32767.0)}},
         // Draws (0, 5).
         {"seed 0", 0, {float(-5 / 32767.0)}},
         // Draws (21693, 10466) (19923, 15880) (4950, 9555) (13935, 0): the
         // fourth pair would give -0.0 by the sign rule; a magnitude of 0 is +0.0.
-        {"zero magnitude", 20584,
-         {float(10466 / 32767.0), float(15880 / 32767.0), float(-9555 / 32767.0), 0.0f}},
+        {"zero magnitude", 20584, {float(10466 / 32767.0), float(15880 / 32767.0), float(-9555 / 32767.0), 0.0f}},
     };
     for (const WeightCase& c : cases) {
         AppState state;
@@ -126,8 +124,8 @@ TEST(CreateNetwork, LayerSizesCountTheBiasUnitOfInputAndHiddenLayers) {
 TEST(CreateNetwork, TakesTheEnteredLearningValuesAsAbsoluteValues) {
     AppState state;
     enter(state, 2, 1, 1, {}, 1);
-    state.enteredLearnRate = -0.5f;   // the field labelled "Error"
-    state.enteredTolerance = -0.125f; // the field labelled "Learningrate"
+    state.enteredLearnRate = -0.5f;    // the field labelled "Error"
+    state.enteredTolerance = -0.125f;  // the field labelled "Learningrate"
     ASSERT_TRUE(createNetwork(state).ok());
     EXPECT_EQ(state.learnRate.load(), 0.5f);
     EXPECT_EQ(state.errorTolerance.load(), 0.125f);

@@ -68,7 +68,7 @@ TEST(FloatBlock, AFailedAllocationLeavesTheBlockAsItWas) {
     ASSERT_TRUE(block.allocate(4));
     block.data()[3] = 2.0f;
     EXPECT_FALSE(block.allocate(std::numeric_limits<std::size_t>::max() / 2));  // byte count overflows
-    EXPECT_FALSE(block.allocate(std::size_t(1) << 47));                          // 2^49 bytes
+    EXPECT_FALSE(block.allocate(std::size_t(1) << 47));                         // 2^49 bytes
     EXPECT_EQ(block.size(), 4u);
     EXPECT_EQ(block.data()[3], 2.0f);
 }
@@ -132,7 +132,9 @@ TEST(AllocateNetwork, RefusesShapesThatCannotWorkAndKeepsTheOldNetwork) {
         // Allocation order: the target vector (2^25 x 1), then layer 0's vectors
         // (2^22 x 1), then weights[0] of 2^25 x 2^22 floats (2^49 bytes), which
         // fails and is named.
-        {"matrix too large", {1 << 22, 1 << 25}, ErrorKind::OutOfMemory,
+        {"matrix too large",
+         {1 << 22, 1 << 25},
+         ErrorKind::OutOfMemory,
          "Not enough memory for this 33554432 X 4194304 matrix."},
     };
     for (const ShapeCase& c : cases) {

@@ -14,10 +14,10 @@ struct ReferenceNetwork {
     std::vector<std::int32_t> sizes;
     // weights[l][i * sizes[l] + j]: from unit j of layer l to unit i of layer l + 1.
     std::vector<std::vector<float>> weights;
-    std::vector<std::vector<float>> net;     // net inputs per layer
-    std::vector<std::vector<float>> out;     // outputs per layer
-    std::vector<std::vector<float>> delta;   // error terms per layer
-    std::vector<float> error;                // output - target
+    std::vector<std::vector<float>> net;    // net inputs per layer
+    std::vector<std::vector<float>> out;    // outputs per layer
+    std::vector<std::vector<float>> delta;  // error terms per layer
+    std::vector<float> error;               // output - target
     float maxError = 0.0f;
 
     static float logistic(float x) { return float(1.0 / (1.0 + std::exp(-double(x)))); }
@@ -103,8 +103,7 @@ struct ReferenceNetwork {
 
     // One pattern as the training loop presents it; true when it was within
     // tolerance (and so changed nothing).
-    bool train(const std::vector<float>& inputs, const std::vector<float>& targets, float learnRate,
-               float tolerance) {
+    bool train(const std::vector<float>& inputs, const std::vector<float>& targets, float learnRate, float tolerance) {
         forward(inputs);
         if (within(targets, tolerance)) {
             return true;

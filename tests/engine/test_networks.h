@@ -15,8 +15,7 @@ namespace quarvel::test {
 
 // A network of `sizes` whose weights, in layer, row, column order, are
 // `weights` (missing ones 0.0).
-inline Network networkWithWeights(const std::vector<std::int32_t>& sizes,
-                                  const std::vector<float>& weights = {}) {
+inline Network networkWithWeights(const std::vector<std::int32_t>& sizes, const std::vector<float>& weights = {}) {
     Network net;
     const Status s = allocateNetwork(sizes, net);
     EXPECT_TRUE(s.ok()) << (s.ok() ? "" : describe(s.error()));

@@ -29,16 +29,16 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 enum class Inputs {
-    Ordinary,     // in [0, 1)
-    NonFinite,    // some inputs +inf, -inf, NaN and -NaN
-    NaNTargets,   // ordinary inputs, some targets NaN
+    Ordinary,    // in [0, 1)
+    NonFinite,   // some inputs +inf, -inf, NaN and -NaN
+    NaNTargets,  // ordinary inputs, some targets NaN
 };
 
 // What a case is meant to bring about, checked on its scalar run so that a
 // case cannot silently stop testing what its name says.
 enum class Reaches {
     Anything,
-    SaturatedUnits,     // a net input beyond +-40
+    SaturatedUnits,  // a net input beyond +-40
     NaNWeights,
     InfiniteWeights,
     NonFiniteNetInputs,  // in the output layer
@@ -58,7 +58,9 @@ struct Case {
     std::uint32_t seed = 1;
 };
 
-std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const Case& c) {
+    return os << c.name;
+}
 
 // A small generator of its own, so the cases do not depend on the standard
 // library's distributions.
@@ -216,8 +218,7 @@ const Case kCases[] = {
     {"NegativeLearnRateDeep", {7, 13, 9, 5}, 1.0f, -3.0f},
     {"ToleranceLeavesSomePatterns", {4, 6, 2}, 1.0f, 0.5f, 0.3f, kOrdinary, Reaches::UntouchedPatterns, 6},
     {"ToleranceLeavesSomePatternsWide", {7, 20, 3}, 1.0f, 0.5f, 0.25f, kOrdinary, Reaches::UntouchedPatterns, 6},
-    {"ToleranceLeavesSomePatternsDeep", {7, 13, 9, 5}, 1.0f, 0.5f, 0.25f, kOrdinary, Reaches::UntouchedPatterns,
-     6},
+    {"ToleranceLeavesSomePatternsDeep", {7, 13, 9, 5}, 1.0f, 0.5f, 0.25f, kOrdinary, Reaches::UntouchedPatterns, 6},
 };
 
 bool any(const std::vector<Matrix>& matrices, bool (*test)(float)) {
@@ -256,11 +257,20 @@ void expectCaseReachesItsPoint(const Case& c) {
     }
     endTraining(net, plan);
     switch (c.reaches) {
-        case Reaches::Anything: break;
-        case Reaches::SaturatedUnits: EXPECT_TRUE(saturated); break;
-        case Reaches::NaNWeights: EXPECT_TRUE(any(net.weights, [](float v) { return std::isnan(v); })); break;
-        case Reaches::InfiniteWeights: EXPECT_TRUE(any(net.weights, [](float v) { return std::isinf(v); })); break;
-        case Reaches::NonFiniteNetInputs: EXPECT_TRUE(nonFiniteNet); break;
+        case Reaches::Anything:
+            break;
+        case Reaches::SaturatedUnits:
+            EXPECT_TRUE(saturated);
+            break;
+        case Reaches::NaNWeights:
+            EXPECT_TRUE(any(net.weights, [](float v) { return std::isnan(v); }));
+            break;
+        case Reaches::InfiniteWeights:
+            EXPECT_TRUE(any(net.weights, [](float v) { return std::isinf(v); }));
+            break;
+        case Reaches::NonFiniteNetInputs:
+            EXPECT_TRUE(nonFiniteNet);
+            break;
         case Reaches::UntouchedPatterns:
             EXPECT_GT(within, 0);
             EXPECT_GT(outside, 0);
@@ -369,9 +379,9 @@ TEST(KernelChoice, LargeFirstLayersTrainFromAPanel) {
     }
     const Kernels previous = kernelChoice();
     ASSERT_TRUE(setKernelChoice(Kernels::Avx2));
-    for (const auto& [sizes, panel] : {std::pair{std::vector<std::int32_t>{50, 100, 10}, true},
-                                       std::pair{std::vector<std::int32_t>{10, 20}, true},
-                                       std::pair{std::vector<std::int32_t>{5, 9, 1}, false}}) {
+    for (const auto& [sizes, panel] :
+         {std::pair{std::vector<std::int32_t>{50, 100, 10}, true}, std::pair{std::vector<std::int32_t>{10, 20}, true},
+          std::pair{std::vector<std::int32_t>{5, 9, 1}, false}}) {
         Network net;
         ASSERT_TRUE(allocateNetwork(sizes, net).ok());
         EXPECT_EQ(!planTraining(net).panel.empty(), panel) << sizes[0] << "-" << sizes[1];
@@ -395,7 +405,9 @@ TEST(KernelChoice, AStoppedRunGivesTheSameBits) {
         std::stop_source stop;
         TrainingHooks hooks;
         hooks.stop = stop.get_token();
-        hooks.chartSample = [&] { stop.request_stop(); };
+        hooks.chartSample = [&] {
+            stop.request_stop();
+        };
         TrainingEnd end{};
         ASSERT_TRUE(runTrainingCycles(*states[k], hooks, &end).ok());
         EXPECT_EQ(end, TrainingEnd::Stopped);

@@ -112,11 +112,11 @@ TEST_F(Dialogs, FilledAndConfirmedThroughTheSeam) {
     EXPECT_EQ(boxes[0].result, kOk);
     // What WM_INITDLG left in the fields: the limit, set first, cuts the text.
     EXPECT_EQ(boxes[0].items, (std::map<int, std::string>{{kLabel, "Step "},
-                                                           {kStep, "0.010"},
-                                                           {kName, "train.dat"},
-                                                           {kOk, "Ok"},
-                                                           {DID_CANCEL, "~Cancel"},
-                                                           {kHelp, "Help"}}));
+                                                          {kStep, "0.010"},
+                                                          {kName, "train.dat"},
+                                                          {kOk, "Ok"},
+                                                          {DID_CANCEL, "~Cancel"},
+                                                          {kHelp, "Help"}}));
 
     // The posted next step is taken once the dialog has closed.
     EXPECT_TRUE(nextStepWhileOpen_.empty());
@@ -148,9 +148,7 @@ TEST_F(Dialogs, EveryOtherWayOutClosesWithoutReadingAnything) {
 
 TEST_F(Dialogs, AnEntryFieldHoldsThirtyTwoCharactersUntilItsLimitIsSet) {
     std::string kept;
-    test::answerNextDialog({{{kName, std::string(40, 'x')}},
-                            0,
-                            [&](Window d) {
+    test::answerNextDialog({{{kName, std::string(40, 'x')}}, 0, [&](Window d) {
                                 kept = dialogItemText(d, kName);
                                 dismissDialog(d, 5);
                             }});
@@ -159,13 +157,14 @@ TEST_F(Dialogs, AnEntryFieldHoldsThirtyTwoCharactersUntilItsLimitIsSet) {
 }
 
 TEST_F(Dialogs, ADialogClosedInItsInitialisationNeverShows) {
-    const int result = dialogBox(main_.frame, parametersTemplate(), [](Window d, unsigned msg, long p1, long p2) -> long {
-        if (msg == WM_INITDLG) {
-            dismissDialog(d, 9);
-            return 0;
-        }
-        return defaultDialogProc(d, msg, p1, p2);
-    });
+    const int result =
+        dialogBox(main_.frame, parametersTemplate(), [](Window d, unsigned msg, long p1, long p2) -> long {
+            if (msg == WM_INITDLG) {
+                dismissDialog(d, 9);
+                return 0;
+            }
+            return defaultDialogProc(d, msg, p1, p2);
+        });
     EXPECT_EQ(result, 9);
     EXPECT_FALSE(test::takeBoxes().at(0).answered) << "no seam answer was taken";
 }
@@ -213,8 +212,7 @@ TEST_F(Dialogs, TheFileBoxGivesAFullPathOrNothing) {
 
     // A relative answer comes back completed from the current folder.
     test::answerNextFileBox("train.dat");
-    EXPECT_EQ(fileBox(main_.frame, "Training Data File"),
-              (std::filesystem::current_path() / "train.dat").string());
+    EXPECT_EQ(fileBox(main_.frame, "Training Data File"), (std::filesystem::current_path() / "train.dat").string());
 
     test::answerNextFileBox(std::nullopt);
     EXPECT_EQ(fileBox(main_.frame, "Training Data File"), std::nullopt);
@@ -243,9 +241,7 @@ TEST_F(Dialogs, TheMainQueueIsServedWhileABoxIsOpen) {
         return defaultProc(w, msg, p1, p2);
     });
     ASSERT_TRUE(post(object, kNextStep));
-    test::answerNextDialog({{},
-                            0,
-                            [&](Window d) {
+    test::answerNextDialog({{}, 0, [&](Window d) {
                                 test::runUntil([&] { return !handledInsideBox.empty(); });
                                 test::pressButton(d, DID_CANCEL);
                             }});

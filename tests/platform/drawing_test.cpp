@@ -128,7 +128,9 @@ TEST_F(Drawing, ALineSetsBothEndsAndMovesTheCurrentPosition) {
         expected.push_back({20, y});
     }
     std::vector<Point> got = inked();
-    auto byXThenY = [](Point a, Point b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
+    auto byXThenY = [](Point a, Point b) {
+        return a.x != b.x ? a.x < b.x : a.y < b.y;
+    };
     std::sort(got.begin(), got.end(), byXThenY);
     std::sort(expected.begin(), expected.end(), byXThenY);
     EXPECT_EQ(got, expected);
@@ -210,10 +212,9 @@ TEST_F(Drawing, TheCountTakesThatManyCharactersNotBytes) {
         const char* drawn;
     };
     const Case cases[] = {
-        {"Hello", 3, "Hel"},
-        {"Über", 2, "Üb"},      // Ü is two bytes
-        {"ab", 5, "ab"},        // a count beyond the end draws what is there
-        {"Hello", -1, "Hello"},  // no count: all of it
+        {"Hello", 3, "Hel"},    {"Über", 2, "Üb"},  // Ü is two bytes
+        {"ab", 5, "ab"},                            // a count beyond the end draws what is there
+        {"Hello", -1, "Hello"},                     // no count: all of it
         {"Hello", 0, ""},
     };
     for (const Case& c : cases) {
@@ -254,7 +255,8 @@ TEST_F(Drawing, TextInARectanglePlacesItByTheFlags) {
             canvas.setColor(kDarkCyan);
             canvas.textInRect(canvas.rect(), "Net", c.flags | DT_TEXTATTRS);
         }
-        EXPECT_EQ(test::drawnTexts(client()), (std::vector<test::DrawnText>{{c.baseline.x, c.baseline.y, "Net", kDarkCyan}}))
+        EXPECT_EQ(test::drawnTexts(client()),
+                  (std::vector<test::DrawnText>{{c.baseline.x, c.baseline.y, "Net", kDarkCyan}}))
             << "flags " << c.flags;
     }
     int maxY = -1;

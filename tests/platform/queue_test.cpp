@@ -92,9 +92,7 @@ TEST_F(Queues, TenThousandPostsFromAWorkerArriveInOrderDuringAModalDialog) {
 
     std::atomic<int> refused{0};
     Thread producer;
-    test::answerNextDialog({{},
-                            0,
-                            [&](Window d) {
+    test::answerNextDialog({{}, 0, [&](Window d) {
                                 dialog = d;
                                 dialogOpen = true;
                                 // Started while the dialog runs its own loop.

@@ -48,10 +48,8 @@ TEST(Start, WithoutAnyDisplayTheReasonIsGivenBeforeQtStarts) {
         bool missing;
     };
     const Case cases[] = {
-        {nullptr, nullptr, nullptr, true},
-        {nullptr, "", "", true},  // set but empty is no display either
-        {nullptr, ":99", nullptr, false},
-        {nullptr, nullptr, "wayland-0", false},
+        {nullptr, nullptr, nullptr, true},      {nullptr, "", "", true},  // set but empty is no display either
+        {nullptr, ":99", nullptr, false},       {nullptr, nullptr, "wayland-0", false},
         {"offscreen", nullptr, nullptr, false},
     };
     for (const Case& c : cases) {
@@ -77,7 +75,8 @@ TEST(Start, NumbersKeepTheDecimalPointUnderAGermanUser) {
     }
     // Qt takes the user's locale from the environment when it starts.
     const ScopedEnv language("LC_ALL", "de_DE.UTF-8");
-    const ScopedEnv platform("QT_QPA_PLATFORM", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "offscreen");
+    const ScopedEnv platform("QT_QPA_PLATFORM",
+                             std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "offscreen");
     int argc = 1;
     char name[] = "platform_start_tests";
     char* argv[] = {name, nullptr};

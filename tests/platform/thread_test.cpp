@@ -12,7 +12,9 @@
 namespace quarvel::platform {
 namespace {
 
-int niceOfThisThread() { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); }
+int niceOfThisThread() {
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+}
 
 TEST(Threads, AThreadGetsAtLeastAQuarterMebibyteOfStack) {
     std::size_t stack = 0;
@@ -66,15 +68,22 @@ TEST(Threads, PriorityClassesMapOntoNiceValues) {
         std::optional<int> nice;
     };
     const Case cases[] = {
-        {1, -30, 19}, {1, 0, 19}, {1, 31, 19},
-        {2, -31, 19}, {2, -30, 18},  // 30 * 19 / 31 = 18.4
-        {2, 0, 0},    {2, 31, -19},
+        {1, -30, 19},
+        {1, 0, 19},
+        {1, 31, 19},
+        {2, -31, 19},
+        {2, -30, 18},  // 30 * 19 / 31 = 18.4
+        {2, 0, 0},
+        {2, 31, -19},
         {0, 0, std::nullopt},  // no change
-        {5, 0, std::nullopt},  {-1, 0, std::nullopt},
-        {1, 32, std::nullopt},  {2, -32, std::nullopt},  // deltas run from -31 to 31
+        {5, 0, std::nullopt},
+        {-1, 0, std::nullopt},
+        {1, 32, std::nullopt},
+        {2, -32, std::nullopt},  // deltas run from -31 to 31
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(niceForPriority(c.priorityClass, c.delta), c.nice) << "class " << c.priorityClass << " delta " << c.delta;
+        EXPECT_EQ(niceForPriority(c.priorityClass, c.delta), c.nice)
+            << "class " << c.priorityClass << " delta " << c.delta;
     }
     for (const int priorityClass : {3, 4}) {
         const std::optional<int> nice = niceForPriority(priorityClass, 0);

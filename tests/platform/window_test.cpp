@@ -49,9 +49,8 @@ TEST_F(Frames, MessagesToTheFrameReachTheClientsProcedure) {
     EXPECT_TRUE(post(w.frame, kOwnMessage, 1, 2));
     EXPECT_EQ(send(w.frame, 1114, 3, 4), 77) << "a send runs at once on the owning thread";
     test::runUntilIdle();
-    EXPECT_EQ(own(), (std::vector<Received>{{w.client, WM_CREATE, 0, 0},
-                                            {w.client, 1114, 3, 4},
-                                            {w.client, kOwnMessage, 1, 2}}));
+    EXPECT_EQ(own(), (std::vector<Received>{
+                         {w.client, WM_CREATE, 0, 0}, {w.client, 1114, 3, 4}, {w.client, kOwnMessage, 1, 2}}));
 }
 
 TEST_F(Frames, DestroyingTheFrameTakesItsClientAndStaleHandlesAreHarmless) {
@@ -224,8 +223,8 @@ TEST(StringTables, LoadingCutsToTheBufferSizeInCharacters) {
     const Case cases[] = {
         {5007, 13, "Virt.Schleif"},  // 13 characters in a 13-character buffer: 12 stay
         {5007, 14, "Virt.Schleife"},
-        {5001, 13, "Öffnen"},        // 7 bytes, 6 characters: fits
-        {2999, 4, "Übe"},            // characters, not bytes
+        {5001, 13, "Öffnen"},  // 7 bytes, 6 characters: fits
+        {2999, 4, "Übe"},      // characters, not bytes
         {2999, 2, "Ü"},
         {2300, 20, "Neuronal Net Data"},
         {2300, 1, ""},

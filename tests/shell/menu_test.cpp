@@ -31,17 +31,17 @@ Items menuWith(const std::vector<std::string>& texts, bool unlocked) {
     return items;
 }
 
-const std::vector<std::string> kTemplate{
-    "~Neu",          "~Oeffnen",          "~Propag. laden", "~Propagieren", "~Virtuell",
-    "~VirtuellStru", "~VirtuellProp",     "~VirtuellSchleife", "~Speichern", "~Ende\tF3",
-    "~Zieldaten",    "~Einstellung",      "Über"};
-const std::vector<std::string> kEnglish{
-    "New",      "Open",      "Prop. Load",   "Propagate", "Virtuell", "Virt.Stru", "Virt.Prop",
-    "Virt.Cycle", "Save",    "~Exit\tF3",    "Compare Data", "Default", "About"};
+const std::vector<std::string> kTemplate{"~Neu",       "~Oeffnen",      "~Propag. laden", "~Propagieren",
+                                         "~Virtuell",  "~VirtuellStru", "~VirtuellProp",  "~VirtuellSchleife",
+                                         "~Speichern", "~Ende\tF3",     "~Zieldaten",     "~Einstellung",
+                                         "Über"};
+const std::vector<std::string> kEnglish{"New",          "Open",      "Prop. Load", "Propagate", "Virtuell",
+                                        "Virt.Stru",    "Virt.Prop", "Virt.Cycle", "Save",      "~Exit\tF3",
+                                        "Compare Data", "Default",   "About"};
 // "Virt.Schleife" has 13 characters; the menu's buffer holds 12.
-const std::vector<std::string> kGerman{
-    "Neu",          "Öffnen",    "Prop. Laden", "Propagieren", "Virtuell", "Virt.Stru", "Virt.Prop",
-    "Virt.Schleif", "Speichern", "~Ende\tF3",   "Vergleich",   "Einstellung", "Über"};
+const std::vector<std::string> kGerman{"Neu",       "Öffnen",      "Prop. Laden",  "Propagieren", "Virtuell",
+                                       "Virt.Stru", "Virt.Prop",   "Virt.Schleif", "Speichern",   "~Ende\tF3",
+                                       "Vergleich", "Einstellung", "Über"};
 
 using Menu = ShellTest;
 

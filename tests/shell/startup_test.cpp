@@ -100,8 +100,7 @@ TEST_F(Startup, F3TheExitItemAndTheCloseButtonEndTheProgramAlike) {
     throughExit.insert(throughExit.end(), closing.begin(), closing.end());
     const Case cases[] = {
         {"F3", [](Window frame) { test::pressKey(frame, "F3"); }, throughExit},
-        {"ExitItem", [](Window frame) { EXPECT_TRUE(test::chooseMenuItem(frame, 1011)); },
-         throughExit},
+        {"ExitItem", [](Window frame) { EXPECT_TRUE(test::chooseMenuItem(frame, 1011)); }, throughExit},
         {"CloseButton", [](Window frame) { test::closeFrame(frame); }, closing},
     };
     for (const Case& c : cases) {

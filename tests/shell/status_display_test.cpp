@@ -34,32 +34,14 @@ struct Display {
 
 // The labels as drawn: 20 characters, or the 10 of the fixed labels.
 const std::vector<std::string> kEnglishLabels{
-    "Training File       ",
-    "Struct./Weight File ",
-    "Propagation File    ",
-    "Virt.Pr.Result File ",
-    "Result File         ",
-    "Cycle               ",
-    "Last Error          ",
-    "Error in Cycle      ",
-    "Beta     :",
-    "Epsilon  :",
-    "Layers              ",
-    "Start Time          ",
+    "Training File       ", "Struct./Weight File ", "Propagation File    ", "Virt.Pr.Result File ",
+    "Result File         ", "Cycle               ", "Last Error          ", "Error in Cycle      ",
+    "Beta     :",           "Epsilon  :",           "Layers              ", "Start Time          ",
 };
 const std::vector<std::string> kGermanLabels{
-    "Trainingsdatei      ",
-    "Strukturdatei       ",
-    "Propagationsdatei   ",
-    "Virt-Pr.ErgDatei    ",
-    "Ergebnisdatei       ",
-    "Zyclus              ",
-    "Letzter Fehler      ",
-    "Fehler im Zyklus    ",
-    "Beta     :",
-    "Epsilon  :",
-    "Schichten           ",
-    "Rechenzeit          ",
+    "Trainingsdatei      ", "Strukturdatei       ", "Propagationsdatei   ", "Virt-Pr.ErgDatei    ",
+    "Ergebnisdatei       ", "Zyclus              ", "Letzter Fehler      ", "Fehler im Zyklus    ",
+    "Beta     :",           "Epsilon  :",           "Schichten           ", "Rechenzeit          ",
 };
 
 // The texts in drawing order for a client area `height` pels high; the

@@ -41,7 +41,8 @@ void TestProgram::end() {
 }
 
 bool TestProgram::waitForWorkerDone() {
-    const bool done = platform::test::runUntil([&] { return count(TraceKind::Receive, msgWorkerDone) > 0 && !isWorkerRunning(*shell_); });
+    const bool done = platform::test::runUntil(
+        [&] { return count(TraceKind::Receive, msgWorkerDone) > 0 && !isWorkerRunning(*shell_); });
     platform::test::runUntilIdle();
     return done;
 }
@@ -87,8 +88,8 @@ std::vector<std::string> TestProgram::handOffs() const {
     std::vector<std::string> lines;
     for (const Traced& t : trace()) {
         const TraceEvent& e = t.event;
-        const bool paints = e.msg == msgPaintStatus || e.msg == platform::WM_PAINT ||
-                            e.msg == platform::WM_ERASEBACKGROUND;
+        const bool paints =
+            e.msg == msgPaintStatus || e.msg == platform::WM_PAINT || e.msg == platform::WM_ERASEBACKGROUND;
         const bool chartSample = e.msg == msgDrawChart;
         if (paints || chartSample) {
             continue;
@@ -121,26 +122,46 @@ std::vector<std::string> TestProgram::handOffs() const {
 
 std::string messageName(unsigned msg) {
     switch (msg) {
-        case platform::WM_CREATE: return "WM_CREATE";
-        case platform::WM_DESTROY: return "WM_DESTROY";
-        case platform::WM_COMMAND: return "WM_COMMAND";
-        case platform::WM_PAINT: return "WM_PAINT";
-        case platform::WM_CLOSE: return "WM_CLOSE";
-        case platform::WM_QUIT: return "WM_QUIT";
-        case platform::WM_INITMENU: return "WM_INITMENU";
-        case platform::WM_ERASEBACKGROUND: return "WM_ERASEBACKGROUND";
-        case msgLearnParams: return "msgLearnParams";
-        case msgLayerSizes: return "msgLayerSizes";
-        case msgWorkerDone: return "msgWorkerDone";
-        case msgPaintStatus: return "msgPaintStatus";
-        case msgWorkerGo: return "msgWorkerGo";
-        case msgDrawChart: return "msgDrawChart";
-        case msgWorkerRun: return "msgWorkerRun";
-        case msgDrawGrid: return "msgDrawGrid";
-        case msgTrainWorkerReady: return "msgTrainWorkerReady";
-        case msgLoopWorkerReady: return "msgLoopWorkerReady";
-        case msgSettingsChanged: return "msgSettingsChanged";
-        default: return std::to_string(msg);
+        case platform::WM_CREATE:
+            return "WM_CREATE";
+        case platform::WM_DESTROY:
+            return "WM_DESTROY";
+        case platform::WM_COMMAND:
+            return "WM_COMMAND";
+        case platform::WM_PAINT:
+            return "WM_PAINT";
+        case platform::WM_CLOSE:
+            return "WM_CLOSE";
+        case platform::WM_QUIT:
+            return "WM_QUIT";
+        case platform::WM_INITMENU:
+            return "WM_INITMENU";
+        case platform::WM_ERASEBACKGROUND:
+            return "WM_ERASEBACKGROUND";
+        case msgLearnParams:
+            return "msgLearnParams";
+        case msgLayerSizes:
+            return "msgLayerSizes";
+        case msgWorkerDone:
+            return "msgWorkerDone";
+        case msgPaintStatus:
+            return "msgPaintStatus";
+        case msgWorkerGo:
+            return "msgWorkerGo";
+        case msgDrawChart:
+            return "msgDrawChart";
+        case msgWorkerRun:
+            return "msgWorkerRun";
+        case msgDrawGrid:
+            return "msgDrawGrid";
+        case msgTrainWorkerReady:
+            return "msgTrainWorkerReady";
+        case msgLoopWorkerReady:
+            return "msgLoopWorkerReady";
+        case msgSettingsChanged:
+            return "msgSettingsChanged";
+        default:
+            return std::to_string(msg);
     }
 }
 

@@ -6,8 +6,8 @@
 #include <sys/resource.h>
 
 #include <chrono>
-#include <map>
 #include <ctime>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,14 +71,10 @@ Lines onWorker(const Lines& lines) {
 // the work.
 Lines handOff(const std::string& worker, const std::string& ready, const Lines& work) {
     Lines lines{
-        "worker: WM_CREATE @ " + worker,
-        "worker: send " + ready + " -> mainClient",
-        "main: " + ready + " @ mainClient",
-        "main: post msgWorkerGo -> " + worker,
-        "worker: msgWorkerGo @ " + worker,
-        "worker: post msgWorkerRun -> " + worker,
-        "worker: msgWorkerRun @ " + worker,
-        "worker: work begins",
+        "worker: WM_CREATE @ " + worker,    "worker: send " + ready + " -> mainClient",
+        "main: " + ready + " @ mainClient", "main: post msgWorkerGo -> " + worker,
+        "worker: msgWorkerGo @ " + worker,  "worker: post msgWorkerRun -> " + worker,
+        "worker: msgWorkerRun @ " + worker, "worker: work begins",
     };
     lines.insert(lines.end(), work.begin(), work.end());
     const Lines end{
@@ -93,9 +89,13 @@ Lines handOff(const std::string& worker, const std::string& ready, const Lines& 
 }
 
 // The lines after start-up.
-Lines since(const Lines& all, std::size_t start) { return Lines(all.begin() + long(start), all.end()); }
+Lines since(const Lines& all, std::size_t start) {
+    return Lines(all.begin() + long(start), all.end());
+}
 
-void answerResults() { test::answerNextDialog({{}, resources::kResultsOk, {}}); }
+void answerResults() {
+    test::answerNextDialog({{}, resources::kResultsOk, {}});
+}
 
 using Workers = ShellTest;
 
@@ -132,8 +132,8 @@ TEST_F(Workers, ATrainingRunHandsOverInOrderAndEndsWithTheResultsDialog) {
     for (const Traced& t : program.trace()) {
         if (t.event.msg == msgDrawChart) {
             posted += t.event.kind == TraceKind::Post && !t.onMainThread && t.event.window == shell.chartFrame;
-            taken += t.event.kind == TraceKind::Receive && t.onMainThread &&
-                     program.windowName(t.event.window) == "chart";
+            taken +=
+                t.event.kind == TraceKind::Receive && t.onMainThread && program.windowName(t.event.window) == "chart";
         }
         if (t.event.kind == TraceKind::WorkBegin) {
             // Priority class 1 (idle time) runs the worker at the lowest priority.

@@ -1,10 +1,10 @@
 #include "tests/support/temp_dir.h"
 
+#include <unistd.h>
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace quarvel::test {
 
@@ -48,6 +48,8 @@ GermanLocale::GermanLocale() {
     }
 }
 
-GermanLocale::~GermanLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
+GermanLocale::~GermanLocale() {
+    std::setlocale(LC_ALL, previous_.c_str());
+}
 
 }  // namespace quarvel::test

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "datafiles/structure_file.h"
-#include "training/chains.h"
 #include "tests/support/temp_dir.h"
+#include "training/chains.h"
 
 namespace quarvel {
 namespace {

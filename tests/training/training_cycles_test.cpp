@@ -13,9 +13,9 @@
 
 #include "datafiles/training_set.h"
 #include "engine/create_network.h"
-#include "training/training_cycles.h"
 #include "tests/engine/reference_network.h"
 #include "tests/engine/test_networks.h"
+#include "training/training_cycles.h"
 
 namespace quarvel {
 namespace {
@@ -46,7 +46,9 @@ struct Outcome {
 Outcome train(AppState& state, std::stop_token stop = {}) {
     Outcome run;
     TrainingHooks hooks;
-    hooks.chartSample = [&run] { ++run.samples; };
+    hooks.chartSample = [&run] {
+        ++run.samples;
+    };
     hooks.stop = stop;
     run.status = runTrainingCycles(state, hooks, &run.end);
     return run;
@@ -157,15 +159,15 @@ TEST(ChartSample, CutsTheProductTowardZeroKeepsSixteenBitsAndAddsTen) {
         float maxError;
         std::int16_t sample;
     } cases[] = {
-        {0.1234f, 34},    // 24.68 cut to 24, plus 10
+        {0.1234f, 34},  // 24.68 cut to 24, plus 10
         {0.0f, 10},
-        {0.04999f, 19},   // 9.998 cut to 9
+        {0.04999f, 19},  // 9.998 cut to 9
         {0.5f, 110},
         {1.0f, 210},
-        {200.0f, -25526}, // 40000 is -25536 in 16 bits
+        {200.0f, -25526},   // 40000 is -25536 in 16 bits
         {4096.0f, -32758},  // 819200 = 12 * 65536 + 32768; 32768 + 10 is -32758
-        {1e30f, 10},      // a multiple of 2^16: its low 16 bits are 0
-        {-0.1234f, -14},  // -24.68 cut to -24
+        {1e30f, 10},        // a multiple of 2^16: its low 16 bits are 0
+        {-0.1234f, -14},    // -24.68 cut to -24
         {std::numeric_limits<float>::quiet_NaN(), 10},
         {inf, 10},
         {-inf, 10},
@@ -242,7 +244,9 @@ TEST(TrainingCycles, AStopEndsTheRunBetweenTwoPatterns) {
     prepare(stopped, {2, 1}, {0.5f, -0.25f}, patterns, 3, 0.5f, 0.0f, 4000);
     std::stop_source stop;
     TrainingHooks hooks;
-    hooks.chartSample = [&stop] { stop.request_stop(); };
+    hooks.chartSample = [&stop] {
+        stop.request_stop();
+    };
     hooks.stop = stop.get_token();
     TrainingEnd end = TrainingEnd::Converged;
     ASSERT_TRUE(runTrainingCycles(stopped, hooks, &end).ok());
@@ -258,7 +262,9 @@ TEST(TrainingCycles, ReadsTheCycleLimitAgainAtEveryTest) {
     prepare(state, {2, 1}, {0.0f, 0.0f}, "1 1\n1 0\n", 2, 0.0f, 0.1f, 4000);
     TrainingHooks hooks;
     // The settings dialog lowers the limit to 7 during the run, after cycle 6.
-    hooks.chartSample = [&state] { state.maxCycles = 7; };
+    hooks.chartSample = [&state] {
+        state.maxCycles = 7;
+    };
     TrainingEnd end = TrainingEnd::Converged;
     ASSERT_TRUE(runTrainingCycles(state, hooks, &end).ok());
     EXPECT_EQ(end, TrainingEnd::CycleLimit);
@@ -376,7 +382,9 @@ TEST(TrainingCycles, ADisplayThreadReadsTheProgressWhileTraining) {
     Status status;
     std::jthread worker([&](std::stop_token stop) {
         TrainingHooks hooks;
-        hooks.chartSample = [&samples] { samples.fetch_add(1, std::memory_order_relaxed); };
+        hooks.chartSample = [&samples] {
+            samples.fetch_add(1, std::memory_order_relaxed);
+        };
         hooks.stop = stop;
         status = runTrainingCycles(state, hooks, &end);
         done = true;

@@ -29,8 +29,10 @@ TEST(StepReduction, LowersAValueOnlyWhileItIsPositiveAndAtLeastTheStep) {
         {"ZeroStaysZero", 0.0f, 0.1f, {0.0f}},
         {"ANegativeValueIsLeft", -0.5f, -1.0f, {-0.5f}},
         // A negative step is subtracted while the value is above 0: it grows.
-        {"NegativeStepGrows", 0.1f, -0.05f, {float(double(0.1f) + double(0.05f)),
-                                              float(double(float(double(0.1f) + double(0.05f))) + double(0.05f))}},
+        {"NegativeStepGrows",
+         0.1f,
+         -0.05f,
+         {float(double(0.1f) + double(0.05f)), float(double(float(double(0.1f) + double(0.05f))) + double(0.05f))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,8 +143,7 @@ TEST(VirtualLoop, RefusesBeforeAnythingChanges) {
         ErrorKind kind;
     };
     for (const Case& c : {Case{"MoreOutputsThanInputs", 0, ErrorKind::BadShape},
-                          Case{"NoPatterns", 1, ErrorKind::NotReady},
-                          Case{"NoNetwork", 2, ErrorKind::NotReady}}) {
+                          Case{"NoPatterns", 1, ErrorKind::NotReady}, Case{"NoNetwork", 2, ErrorKind::NotReady}}) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         AppState state;
