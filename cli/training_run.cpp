@@ -1,6 +1,5 @@
 #include "cli/training_run.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,18 +7,6 @@
 #include "cli/progress_line.h"
 
 namespace quarvel::cli {
-
-nlohmann::json floatJson(float value) {
-    if (!std::isfinite(value)) {
-        return nullptr;
-    }
-    // The shortest float text read as a double is the double that prints as
-    // that same text, so the JSON writer reproduces it.
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text - 1, value).ptr;
-    *end = '\0';
-    return std::strtod(text, nullptr);
-}
 
 namespace {
 

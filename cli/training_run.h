@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/command_line.h"
+#include "cli/report_format.h"
 #include "engine/app_state.h"
 #include "engine/defaults.h"
 #include "engine/status.h"
@@ -29,10 +30,6 @@ void bindLearningEntries(Command& command, LearningEntries& entries);
 
 // Puts the entries into the state, as the dialogs do.
 void enterLearningEntries(AppState& state, const LearningEntries& entries);
-
-// JSON number of a float: the shortest text that reads back to the same
-// float; null for a value that is not finite (JSON has no such numbers).
-nlohmann::json floatJson(float value);
 
 // Runs runTrainingCycles on `state`, showing the cycle and the largest error
 // on a terminal while it runs.

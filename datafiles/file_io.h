@@ -1,11 +1,18 @@
-// Whole-file reading and safe replacement of output files.
+// Opening and whole-file reading of input files; safe replacement of output
+// files, one at a time or as a set.
 #pragma once
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/status.h"
 
 namespace quarvel {
+
+// Opens the file for reading as a stream. Fails with CannotOpen naming the
+// file, also when it is a folder.
+Status openTextFile(const std::string& path, std::ifstream& in);
 
 // Reads the whole file into `text`. Fails with CannotOpen naming the file.
 Status readTextFile(const std::string& path, std::string& text);
@@ -19,5 +26,21 @@ Status readTextFile(const std::string& path, std::string& text);
 // an existing target that is not a regular file (a device, a pipe) is written
 // in place.
 Status writeFileAtomically(const std::string& path, const std::string& content);
+
+// One file of a set to write.
+struct FileContent {
+    std::string path;
+    std::string content;
+};
+
+// Writes the files of a set that belong together, each as
+// writeFileAtomically does, so that a failure leaves no mixed set of old and
+// new files: every file goes to its temporary file first, and only when all
+// are complete are they renamed into place. A failure before that (cannot
+// create, disk full) leaves every earlier file as it was and no temporary
+// file. Only a rename refused after others were done (the folder was made
+// read-only meanwhile) can leave a mixed set; renames within a folder do not
+// fail otherwise.
+Status writeFilesAtomically(const std::vector<FileContent>& files);
 
 }  // namespace quarvel
