@@ -68,14 +68,18 @@ Status readResultCounts(LineReader& lines, std::int32_t& n, std::int32_t& m) {
     }
     constexpr std::int64_t most = std::numeric_limits<std::int32_t>::max();
     const char* const what[2] = {"inputs", "outputs"};
-    const std::int64_t highest[2] = {most - 1, most};  // the input layer also holds the bias unit
+    // A network has no inputs (only the bias unit) or up to one fewer than a
+    // layer's largest size, and at least one output.
+    const std::int64_t lowest[2] = {0, 1};
+    const std::int64_t highest[2] = {most - 1, most};
     std::int32_t* const counts[2] = {&n, &m};
     for (std::size_t k = 0; k < 2; ++k) {
         const double v = values[k];
-        if (!std::isfinite(v) || v != std::floor(v) || v < 1 || v > double(highest[k])) {
+        if (!std::isfinite(v) || v != std::floor(v) || v < double(lowest[k]) || v > double(highest[k])) {
             return lineError(file, 1, ErrorKind::BadShape,
                              "the count of " + std::string(what[k]) + " '" + std::string(tokens[k]) +
-                                 "' is not a whole number from 1 to " + std::to_string(highest[k]));
+                                 "' is not a whole number from " + std::to_string(lowest[k]) + " to " +
+                                 std::to_string(highest[k]));
         }
         *counts[k] = std::int32_t(v);
     }

@@ -24,8 +24,8 @@ inline constexpr const char* kResultSeparator = "         ";
 
 // The first line of a result or virtual result file, "n m": its counts of
 // inputs and outputs, read from `lines`. They must be whole numbers within
-// what a network that writes such a file has: 1 to 2147483646 inputs and 1 to
-// 2147483647 outputs. Fails with BadShape naming the file and line 1 (and the
+// what a network has: 0 to 2147483646 inputs (the input layer also holds the
+// bias unit) and 1 to 2147483647 outputs. Fails with BadShape naming the file and line 1 (and the
 // value, when the line holds two numbers of which one is not such a count).
 Status readResultCounts(LineReader& lines, std::int32_t& n, std::int32_t& m);
 

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(ForecastHeaderBeyondItsInputs, CliBadFiles,
                                                        "zero.erg",
                                                        "0 2\n\n0.1 0.2 \n" + kSteps,
                                                        compareResult("zero.erg"),
-                                                       {"line 1:", "'0'"}}),
+                                                       {"line 1: the header gives 2 outputs for 0 inputs"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Counts that no writer produces: beyond an int, not numbers, not whole.

@@ -98,6 +98,7 @@ TEST(ResultForecasts, AreTheOutputsOfEachCompleteRecord) {
               (std::vector<float>{0.5f, 0.25f}));
     EXPECT_EQ(forecastsOf("1 2\n0.1          0.5 0.75 \n"), (std::vector<float>{0.5f, 0.75f}));
     EXPECT_EQ(forecastsOf("1 1\n"), std::vector<float>{});
+    EXPECT_EQ(forecastsOf("0 1\n          0.5 \n"), std::vector<float>{0.5f});  // a network of no inputs
 }
 
 TEST(ResultForecasts, OfAForecastBeginWithTheOriginsOwnForecast) {
@@ -140,18 +141,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "r.erg: line 1: the header gives 3 outputs for 1 input; a forecast takes its outputs as its next "
                   "inputs, so it has no more outputs than inputs"},
         BadResult{"ForecastWithoutInputs", "0 2\n\n0.1 0.2 \n" + kSteps,
-                  "r.erg: line 1: the count of inputs '0' is not a whole number from 1 to 2147483646"},
+                  "r.erg: line 1: the header gives 2 outputs for 0 inputs; a forecast takes its outputs as its next "
+                  "inputs, so it has no more outputs than inputs"},
         // Counts that no network writes.
         BadResult{"CountBeyondAnInt", "1e30 1\n",
-                  "r.erg: line 1: the count of inputs '1e30' is not a whole number from 1 to 2147483646"},
+                  "r.erg: line 1: the count of inputs '1e30' is not a whole number from 0 to 2147483646"},
         BadResult{"CountNan", "nan 1\n",
-                  "r.erg: line 1: the count of inputs 'nan' is not a whole number from 1 to 2147483646"},
+                  "r.erg: line 1: the count of inputs 'nan' is not a whole number from 0 to 2147483646"},
         BadResult{"CountInfinite", "1 inf\n",
                   "r.erg: line 1: the count of outputs 'inf' is not a whole number from 1 to 2147483647"},
         BadResult{"CountNotWhole", "2 0.5\n",
                   "r.erg: line 1: the count of outputs '0.5' is not a whole number from 1 to 2147483647"},
         BadResult{"InputsWithoutRoomForTheBias", "2147483647 1\n",
-                  "r.erg: line 1: the count of inputs '2147483647' is not a whole number from 1 to 2147483646"},
+                  "r.erg: line 1: the count of inputs '2147483647' is not a whole number from 0 to 2147483646"},
+        BadResult{"NegativeInputs", "-1 1\n",
+                  "r.erg: line 1: the count of inputs '-1' is not a whole number from 0 to 2147483646"},
         BadResult{"NoOutputs", "1 0\n",
                   "r.erg: line 1: the count of outputs '0' is not a whole number from 1 to 2147483647"},
         BadResult{"HeaderOfWords", "earlier result\n", kNotCounts}, BadResult{"HeaderOfOneNumber", "2\n", kNotCounts},
@@ -204,8 +208,8 @@ TEST(VirtualForecasts, RefuseAFileThatDoesNotFitNamingIt) {
              Case{"1 1", "is not a virtual result file: it holds 1 lines, 2 are due"},
              Case{"1 1\n0.1 ", "line 2: holds 1 values, 2 are due"},
              Case{"1 1\n0.1 nan ", "line 2: value 2 is not a finite number"},
-             Case{"1e30 1\n0.1 0.5 ", "line 1: the count of inputs '1e30' is not a whole number from 1 to 2147483646"},
-             Case{"nan 1\n0.1 0.5 ", "line 1: the count of inputs 'nan' is not a whole number from 1 to 2147483646"},
+             Case{"1e30 1\n0.1 0.5 ", "line 1: the count of inputs '1e30' is not a whole number from 0 to 2147483646"},
+             Case{"nan 1\n0.1 0.5 ", "line 1: the count of inputs 'nan' is not a whole number from 0 to 2147483646"},
          }) {
         SCOPED_TRACE(c.text);
         TempDir dir;
