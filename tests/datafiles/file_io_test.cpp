@@ -107,18 +107,33 @@ TEST(FileProblems, ReadAndWriteNameWhatIsWrongWithThePath) {
     }
 }
 
-TEST(FileProblems, AnUnreadableFileIsPermissionDenied) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root may read any file";
+// Problems that a test running as root cannot cause, from their numbers.
+TEST(FileProblems, FollowTheSystemsErrorNumber) {
+    const struct {
+        int err;
+        FileProblem problem;
+    } cases[] = {
+        {EACCES, FileProblem::PermissionDenied},
+        {EPERM, FileProblem::PermissionDenied},
+        {ENOSPC, FileProblem::DiskFull},
+        {EDQUOT, FileProblem::DiskFull},
+        {EROFS, FileProblem::Other},
+        {EIO, FileProblem::Other},
+        {0, FileProblem::None},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fileProblem("/tmp/a.dat", c.err), c.problem) << std::strerror(c.err);
     }
-    TempDir dir;
-    const std::string path = dir.write("secret.dat", "1 2 3");
-    ::chmod(path.c_str(), 0);
-    std::string text;
-    const Status s = readTextFile(path, text);
-    ASSERT_FALSE(s.ok());
-    EXPECT_EQ(s.error().problem, FileProblem::PermissionDenied);
-    EXPECT_EQ(s.error().systemError, EACCES);
+    if (::geteuid() != 0) {
+        TempDir dir;
+        const std::string path = dir.write("secret.dat", "1 2 3");
+        ::chmod(path.c_str(), 0);
+        std::string text;
+        const Status s = readTextFile(path, text);
+        ASSERT_FALSE(s.ok());
+        EXPECT_EQ(s.error().problem, FileProblem::PermissionDenied);
+        EXPECT_EQ(s.error().systemError, EACCES);
+    }
 }
 
 TEST(WriteFileAtomically, GivesANewFileMode0666LessTheUmask) {
