@@ -19,13 +19,13 @@ std::string realText(float value) {
 void fill(const AppState& state, platform::Window dialog) {
     using namespace resources;
     // The cycle field's limit comes after its text, as the template has it.
-    platform::setDialogItemText(dialog, kResultsCycles, std::to_string(state.cycleCount.load()));
+    platform::setDialogItemText(dialog, kResultsCycles, std::to_string(state.progress.cycleCount.load()));
     platform::setTextLimit(dialog, kResultsCycles, 8);
-    platform::setDialogItemText(dialog, kResultsMaxError, realText(state.maxError.load()));
-    platform::setDialogItemText(dialog, kResultsLearnRate, realText(state.learnRate.load()));
-    platform::setDialogItemText(dialog, kResultsTolerance, realText(state.errorTolerance.load()));
+    platform::setDialogItemText(dialog, kResultsMaxError, realText(state.progress.maxError.load()));
+    platform::setDialogItemText(dialog, kResultsLearnRate, realText(state.learning.learnRate.load()));
+    platform::setDialogItemText(dialog, kResultsTolerance, realText(state.learning.errorTolerance.load()));
     platform::setDialogItemText(dialog, kResultsLayers, std::to_string(state.network.layerCount));
-    platform::setDialogItemText(dialog, kResultsLastMaxError, realText(state.lastMaxError.load()));
+    platform::setDialogItemText(dialog, kResultsLastMaxError, realText(state.progress.lastMaxError.load()));
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ long resultsDlgProc(const AppState& state, platform::Window dialog, unsigned msg
 }
 
 void openResultsDialog(const AppState& state, platform::Window owner) {
-    const auto dialogTemplate = resources::dialogTemplate(resources::kResultsDialog + state.languageOffset);
+    const auto dialogTemplate = resources::dialogTemplate(resources::kResultsDialog + state.settings.languageOffset);
     if (!dialogTemplate) {
         return;
     }

@@ -56,12 +56,12 @@ TEST_F(Menu, ShowsTheTemplateUntilItFirstOpensAndThenTheCurrentLanguage) {
 
     // The settings dialog's language change shows at the next opening of any
     // pull-down.
-    program.state().languageOffset = 3000;
+    program.state().settings.languageOffset = 3000;
     EXPECT_EQ(test::menuItems(frame), menuWith(kEnglish, false));
     test::openMenu(frame, 1200);
     EXPECT_EQ(test::menuItems(frame), menuWith(kGerman, false));
 
-    program.state().languageOffset = 0;
+    program.state().settings.languageOffset = 0;
     test::openMenu(frame, 1051);
     EXPECT_EQ(test::menuItems(frame), menuWith(kEnglish, false));
 }
