@@ -1,5 +1,6 @@
 // Opening and whole-file reading of input files; safe replacement of output
-// files, one at a time or as a set.
+// files, one at a time or as a set. A failed read leaves the text it was given
+// as it was; a failed write leaves an earlier file intact.
 #pragma once
 
 #include <fstream>
