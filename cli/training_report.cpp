@@ -60,7 +60,9 @@ nlohmann::json virtualStepJson(const VirtualStepReport& step) {
 
 std::string virtualStepText(const VirtualStepReport& step) {
     std::string out = step.file + ": forecast";
-    for (const nlohmann::json& v : virtualStepJson(step)["forecast"]) {
+    for (float value : step.forecast) {
+        // The value the JSON report holds, so that both say the same.
+        const nlohmann::json v = floatJson(value);
         if (v.is_null()) {
             out += " #NAN";
         } else {

@@ -2,6 +2,7 @@
 // in which a run tells the front end what happens, and the reports.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,13 @@ TEST(RunVirtual, TellsTheTrainingThenEachStepInsideTheLoop) {
     EXPECT_EQ(report.steps[1].forecast.size(), 1u);
     EXPECT_EQ(virtualText(report), "2 virtual result files written to " + o.dir + "\n");
     EXPECT_EQ(virtualJson(report)["virtualRunNumber"], 2);
+}
+
+TEST(VirtualStepText, GivesEachForecastWithSixDecimalsAndNanAsSuch) {
+    const VirtualStepReport step{3, "virt3a.erg", 12, false, 0, 0, 0, {std::nanf(""), 0.5f, 0.1f}};
+    EXPECT_EQ(virtualStepText(step),
+              "virt3a.erg: forecast #NAN 0.500000 0.100000 (12 cycles, stopped at the cycle limit)\n");
+    EXPECT_EQ(virtualStepJson(step)["forecast"], (nlohmann::json{nullptr, 0.5, 0.1}));
 }
 
 }  // namespace
