@@ -23,6 +23,7 @@
 #include "engine/create_network.h"
 #include "engine/forward_pass.h"
 #include "engine/kernels.h"
+#include "training/error_history.h"
 #include "training/training_cycles.h"
 
 namespace {
@@ -213,6 +214,7 @@ void trainQuarvel(benchmark::State& st, Shape shape, Kernels kernels) {
     AppState& state = *c.quarvel;
     for (auto _ : st) {
         resetTrainingProgress(state);
+        resetErrorHistory(state);
         if (!runTrainingCycles(state).ok()) {
             st.SkipWithError("training refused");
             break;

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,13 @@ struct AppState {
     Shared<std::int64_t> startTime{0};
     Shared<std::int16_t> startTimeValid{0};
 
-    // Error history for the chart: entry 0 never holds a sample.
+    // Error history for the chart: entry 0 never holds a sample. The
+    // training loop appends on its thread while the chart shifts it on the
+    // main thread; each step that changes it holds historyMutex throughout
+    // (training/error_history.h).
     std::array<Shared<std::int16_t>, kHistoryEntries> errorHistory{};
     Shared<std::int32_t> historyLength{0};
+    std::mutex historyMutex;
 
     // Results kept for display.
     PredictionStore predictions;  // predictionCount is predictions.count()
@@ -91,8 +96,9 @@ struct AppState {
 };
 
 // Sets the progress counters to their values before a training run:
-// cycleCount, historyLength, maxError and lastMaxError to 0, and the read
-// position to the start of the pattern buffer.
+// cycleCount, maxError and lastMaxError to 0, and the read position to the
+// start of the pattern buffer. The error history has its own reset, under its
+// lock (resetErrorHistory, training/error_history.h).
 void resetTrainingProgress(AppState& state);
 
 }  // namespace quarvel

@@ -4,6 +4,7 @@
 
 #include "datafiles/training_set.h"
 #include "engine/kernels.h"
+#include "training/error_history.h"
 
 namespace quarvel {
 
@@ -31,13 +32,9 @@ Status checkReady(const AppState& state) {
 }
 
 void storeSample(AppState& state, const TrainingHooks& hooks) {
-    const std::int32_t next = state.historyLength.load(relaxed) + 1;
     // The chart shifts the history when it handles the message; should it
     // fall far behind, a sample that has no room is dropped.
-    if (next < kHistoryEntries) {
-        state.errorHistory[next].store(chartSample(state.maxError.load(relaxed)), relaxed);
-        state.historyLength.store(next, relaxed);
-    }
+    appendErrorSample(state, chartSample(state.maxError.load(relaxed)));
     if (hooks.chartSample) {
         hooks.chartSample();
     }
@@ -66,9 +63,7 @@ Status runTrainingCycles(AppState& state, const TrainingHooks& hooks, TrainingEn
     const std::int32_t patternCount = state.patterns.patternCount;
     std::int32_t remaining = patternCount;
     Phase phase = Phase::AllWithin;
-    for (std::int32_t k = 0; k < kHistoryEntries - 2; ++k) {
-        state.errorHistory[k].store(0, relaxed);
-    }
+    clearErrorHistory(state);
     std::int32_t sinceSample = 0;
     TrainingEnd how = TrainingEnd::CycleLimit;
     TrainingPlan plan = planTraining(state.network);

@@ -1,6 +1,7 @@
 #include "training/virtual_loop.h"
 
 #include "datafiles/virtual_forecast.h"
+#include "training/error_history.h"
 
 namespace quarvel {
 
@@ -87,6 +88,7 @@ Status runVirtualLoop(AppState& state, const std::string& folder, const VirtualL
         }
         applyStepReduction(state);
         resetTrainingProgress(state);
+        resetErrorHistory(state);
         TrainingEnd how = TrainingEnd::Converged;
         if (Status s = runTrainingCycles(state, training, &how); !s) {
             return s;
