@@ -29,7 +29,7 @@ TEST(ResultGrid, CellNumbersCountFromTheTopLeftAndWrapIn16Bits) {
         {-123, 1357, 10, 3, 4, -19521},  // -123 + 34 * 1357 = 46015, less 65536
         {32767, 1, 10, 0, 1, -32768},
         {7, 0, 10, 5, 5, 7},
-        {10, -3, 4, 1, 1, -5},  // 10 - 3 * 5
+        {10, -3, 4, 1, 1, -5},               // 10 - 3 * 5
         {0, 32767, 32767, 32766, 32766, 0},  // 32767 * 32766 * 2^15 is a multiple of 2^16
     };
     for (const Case& c : cases) {
@@ -76,9 +76,8 @@ TEST(ResultGrid, APropagatedValueCrossesTheCellsWithinHalfAHundredth) {
     // Bounds in float would miss 0.475 in cell 47; rounding p * 100 would give
     // one cell where the strict double bounds give two.
     const std::pair<const char*, std::vector<int>> cases[] = {
-        {"0.4749", {47}}, {"0.4751", {48}},  {"0.475", {47, 48}}, {"0.085", {}},     {"0.125", {13}},
-        {"0.005", {0, 1}}, {"-0.0", {0}},    {"0.0", {0}},        {"nan", {}},       {"inf", {}},
-        {"-inf", {}},      {"5.0", {}},
+        {"0.4749", {47}}, {"0.4751", {48}}, {"0.475", {47, 48}}, {"0.085", {}}, {"0.125", {13}}, {"0.005", {0, 1}},
+        {"-0.0", {0}},    {"0.0", {0}},     {"nan", {}},         {"inf", {}},   {"-inf", {}},    {"5.0", {}},
     };
     for (const auto& [text, cells] : cases) {
         EXPECT_EQ(crossedBy(text), cells) << text;
@@ -106,15 +105,11 @@ TEST(ResultGrid, ARealResultTurnsTheCellOfItsExactValueWhite) {
         std::vector<int> white;
     };
     const Case cases[] = {
-        {{0.5f}, 1, {50}},
-        {{0.505f}, 1, {}},
-        {{0.5f, 0.5f}, 2, {50}},
-        {{-0.0f}, 1, {0}},
-        {{nan}, 1, {}},
-        {{0.2f, 0.3f}, 1, {20}},    // only the entries that were read
-        {{0.2f}, 5, {20}},          // and never beyond the array
-        {{0.2f}, -1, {}},
-        {{-0.07f, 0.99f}, 2, {-7, 99}},
+        {{0.5f}, 1, {50}},       {{0.505f}, 1, {}},
+        {{0.5f, 0.5f}, 2, {50}}, {{-0.0f}, 1, {0}},
+        {{nan}, 1, {}},          {{0.2f, 0.3f}, 1, {20}},  // only the entries that were read
+        {{0.2f}, 5, {20}},                                 // and never beyond the array
+        {{0.2f}, -1, {}},        {{-0.07f, 0.99f}, 2, {-7, 99}},
     };
     PredictionStore none;
     for (const Case& c : cases) {
