@@ -17,15 +17,15 @@ using namespace quarvel;
 
 void GridRepaint(benchmark::State& run) {
     AppState state;
-    state.gridColumns = 10;
-    state.gridRows = 10;
+    state.settings.gridColumns = 10;
+    state.settings.gridRows = 10;
     std::vector<float> values;
     for (int k = 0; k < 40000; ++k) {
         values.push_back(float(k % 1000) / 1000.0f);  // every cell crossed
     }
-    (void)state.predictions.append(values);
-    state.realResults = {0.25f, 0.5f, 0.75f};
-    state.realResultsRead = 3;
+    (void)state.results.predictions.append(values);
+    state.results.realResults = {0.25f, 0.5f, 0.75f};
+    state.results.realResultsRead = 3;
     platform::FrameTemplate frameTemplate;
     frameTemplate.clientWidth = 480;
     frameTemplate.clientHeight = 520;

@@ -26,7 +26,7 @@ constexpr int kCell = 30;
 
 // The label's 20 characters: the string, then blanks.
 std::string label(const AppState& state) {
-    std::string text = platform::loadString(resources::kLastErrorLabel + state.languageOffset, kLabelLength);
+    std::string text = platform::loadString(resources::kLastErrorLabel + state.settings.languageOffset, kLabelLength);
     std::size_t characters = 0;
     for (const char c : text) {
         characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
@@ -81,7 +81,7 @@ long chartWindowProc(AppState& state, platform::Window window, unsigned msg, lon
             return 1;
         case shell::msgDrawChart:
             drawErrorHistory(state, window);
-            if (shiftErrorHistory(state)) {
+            if (shiftErrorHistory(state.progress)) {
                 platform::invalidate(platform::frameOf(window));
             }
             return 0;
@@ -94,7 +94,7 @@ long chartWindowProc(AppState& state, platform::Window window, unsigned msg, lon
 }
 
 void drawErrorHistory(AppState& state, platform::Window window) {
-    const auto rows = copyErrorRows(state);
+    const auto rows = copyErrorRows(state.progress);
     const int frameHeight = platform::windowRect(platform::frameOf(window)).height();
     Canvas canvas(window);
     const int clientHeight = canvas.rect().height();
@@ -114,14 +114,15 @@ void drawErrorHistory(AppState& state, platform::Window window) {
 }
 
 void drawResultGrid(const AppState& state, platform::Window window) {
-    const GridMatches matches(state.predictions, std::span<const float>(state.realResults), state.realResultsRead);
+    const GridMatches matches(state.results.predictions, std::span<const float>(state.results.realResults),
+                              state.results.realResultsRead);
     Canvas canvas(window);
     const platform::Rect client = canvas.rect();
     canvas.setBackColor(platform::kRed);
     canvas.setColor(platform::kDarkBlue);
     canvas.erase();
-    const int columns = state.gridColumns;
-    const int rows = state.gridRows;
+    const int columns = state.settings.gridColumns;
+    const int rows = state.settings.gridRows;
     drawGridLines(canvas, columns, rows);
     // Top row first; rows above the client and columns right of it are
     // skipped, so a grid of 32767 x 32767 costs what the client shows.
@@ -129,7 +130,8 @@ void drawResultGrid(const AppState& state, platform::Window window) {
     for (int r = rows - cellsShown(kGridBottom, rows, client.height()); r < rows; ++r) {
         const int bottom = kGridBottom + kCell * (rows - 1 - r);
         for (int c = 0; c < shownColumns; ++c) {
-            const std::int16_t number = gridCellNumber(state.rangeFrom, state.rangeStep, state.gridColumns, r, c);
+            const std::int16_t number =
+                gridCellNumber(state.settings.rangeFrom, state.settings.rangeStep, state.settings.gridColumns, r, c);
             drawCell(canvas, matches, number, {kGridLeft + kCell * c + 5, bottom + 12});
         }
     }

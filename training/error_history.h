@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/app_state.h"
+#include "engine/training_progress.h"
 
 namespace quarvel {
 
@@ -18,21 +18,21 @@ inline constexpr int kChartRows = 99;
 
 // Stores the sample after the newest; when the history is full (201 samples,
 // the chart far behind) the sample is dropped. True when it was stored.
-bool appendErrorSample(AppState& state, std::int16_t sample);
+bool appendErrorSample(TrainingProgress& progress, std::int16_t sample);
 
 // When more than 98 samples are held: moves entries 51 .. 201 down by 50,
 // clears the entries above those that moved, lowers historyLength by 50 and
 // returns true. Otherwise changes nothing and returns false.
-bool shiftErrorHistory(AppState& state);
+bool shiftErrorHistory(TrainingProgress& progress);
 
 // A new run: historyLength 0. The entries stay until they are overwritten.
-void resetErrorHistory(AppState& state);
+void resetErrorHistory(TrainingProgress& progress);
 
 // The start of the training loop: entries 0 .. 199 to 0 (entries 200 and 201
 // and historyLength stay).
-void clearErrorHistory(AppState& state);
+void clearErrorHistory(TrainingProgress& progress);
 
 // A copy of entries 0 .. kChartRows, taken under the lock.
-std::array<std::int16_t, kChartRows + 1> copyErrorRows(AppState& state);
+std::array<std::int16_t, kChartRows + 1> copyErrorRows(TrainingProgress& progress);
 
 }  // namespace quarvel

@@ -51,8 +51,8 @@ TEST_F(ResultGridChart, LinesRunFromTheGridOriginWithBothEndsSet) {
     // their lines leftward or downward and give no cells.
     const Case cases[] = {{0, 0}, {10, 0}, {0, 3}, {3, 2}, {10, 10}, {-2, 1}, {1, -2}};
     for (const Case& c : cases) {
-        state.gridColumns = std::int16_t(c.columns);
-        state.gridRows = std::int16_t(c.rows);
+        state.settings.gridColumns = std::int16_t(c.columns);
+        state.settings.gridRows = std::int16_t(c.rows);
         draw(shell::msgDrawGrid);
         const std::set<Pel> lines = linePels(c.columns, c.rows, 480, 520);
         for (int y = 0; y < 520; ++y) {
@@ -94,11 +94,11 @@ TEST_F(ResultGridChart, CellsAreNumberedFromTheTopLeftInThreeCharacters) {
         {32767, 1, {"327", "-32", "-32", "-32", "-32", "-32"}},   {7, 0, {"7  ", "7  ", "7  ", "7  ", "7  ", "7  "}},
         {10, -3, {"10 ", "7  ", "4  ", "1  ", "-2 ", "-5 "}},
     };
-    state.gridColumns = 3;
-    state.gridRows = 2;
+    state.settings.gridColumns = 3;
+    state.settings.gridRows = 2;
     for (const Case& c : cases) {
-        state.rangeFrom = c.from;
-        state.rangeStep = c.step;
+        state.settings.rangeFrom = c.from;
+        state.settings.rangeStep = c.step;
         draw(shell::msgDrawGrid);
         EXPECT_EQ(cellTexts(*this), c.texts) << c.from << " by " << c.step;
     }
@@ -111,8 +111,8 @@ TEST_F(ResultGridChart, CellsAreNumberedFromTheTopLeftInThreeCharacters) {
 }
 
 TEST_F(ResultGridChart, TheTopLeftNumberOfATenByTenGridStandsAt155By302) {
-    state.gridColumns = 10;
-    state.gridRows = 10;
+    state.settings.gridColumns = 10;
+    state.settings.gridRows = 10;
     draw(shell::msgDrawGrid);
     const auto texts = test::drawnTexts(client_);
     ASSERT_EQ(texts.size(), 100u);
@@ -124,8 +124,8 @@ class Matches : public ChartTest {
 protected:
     void SetUp() override {
         ChartTest::SetUp();
-        state.gridColumns = 10;
-        state.gridRows = 10;
+        state.settings.gridColumns = 10;
+        state.settings.gridRows = 10;
     }
 
     // The text point of cell 0 .. 99.
@@ -151,7 +151,7 @@ protected:
         return cells;
     }
 
-    void predict(const std::vector<float>& values) { ASSERT_TRUE(state.predictions.append(values).ok()); }
+    void predict(const std::vector<float>& values) { ASSERT_TRUE(state.results.predictions.append(values).ok()); }
 };
 
 float asRead(const char* text) {
@@ -191,8 +191,8 @@ TEST_F(Matches, ARealResultTurnsItsCellWhiteAndOnlyThatCell) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {{{0.5f}, 50}, {{0.505f}, -1}, {{-0.0f}, 0}, {{nan}, -1}, {{0.5f, 0.5f}, 50}};
     for (const Case& c : cases) {
-        state.realResults = c.reals;
-        state.realResultsRead = std::int16_t(c.reals.size());
+        state.results.realResults = c.reals;
+        state.results.realResultsRead = std::int16_t(c.reals.size());
         draw(shell::msgDrawGrid);
         const auto texts = test::drawnTexts(client_);
         ASSERT_EQ(texts.size(), 100u);
@@ -204,8 +204,8 @@ TEST_F(Matches, ARealResultTurnsItsCellWhiteAndOnlyThatCell) {
 }
 
 TEST_F(Matches, TheCrossOfAWhiteCellIsWhite) {
-    state.realResults = {0.5f};
-    state.realResultsRead = 1;
+    state.results.realResults = {0.5f};
+    state.results.realResultsRead = 1;
     predict({0.5f, 0.51f});
     draw(shell::msgDrawGrid);
     EXPECT_EQ(crossed(kWhite), std::vector<int>{50});
@@ -227,8 +227,8 @@ TEST_F(Matches, FortyThousandValuesPutTheirCrossesWhereTheyBelong) {
 }
 
 TEST_F(Matches, ALongBarCoversAWhiteNumberAfterARepaint) {
-    state.realResults = {0.5f};
-    state.realResultsRead = 1;
+    state.results.realResults = {0.5f};
+    state.results.realResultsRead = 1;
     draw(shell::msgDrawGrid);
     // Cell 50's number: P = (155, 152); row 29 of the bars is y = 155.
     const auto whiteOnRow = [&] {
@@ -239,7 +239,7 @@ TEST_F(Matches, ALongBarCoversAWhiteNumberAfterARepaint) {
         return white;
     };
     ASSERT_GT(whiteOnRow(), 0);
-    state.errorHistory[29] = 200;  // to x = 208
+    state.progress.errorHistory[29] = 200;  // to x = 208
     platform::invalidate(frame_);
     test::runUntilIdle();
     EXPECT_EQ(whiteOnRow(), 0);
@@ -248,8 +248,8 @@ TEST_F(Matches, ALongBarCoversAWhiteNumberAfterARepaint) {
 
 TEST_F(ResultGridChart, ASmallClientDrawsOnlyTheCellsItShows) {
     open(300, 200);
-    state.gridColumns = 10;
-    state.gridRows = 10;
+    state.settings.gridColumns = 10;
+    state.settings.gridRows = 10;
     draw(shell::msgDrawGrid);
     // Columns 0 .. 4 start left of x = 300; rows 4 .. 9 below y = 200.
     std::vector<std::string> expected;
@@ -262,9 +262,9 @@ TEST_F(ResultGridChart, ASmallClientDrawsOnlyTheCellsItShows) {
 }
 
 TEST_F(ResultGridChart, TheLargestGridDrawsWhatTheClientShows) {
-    state.gridColumns = 32767;
-    state.gridRows = 32767;
-    ASSERT_TRUE(state.predictions.append(std::vector<float>{0.5f}).ok());
+    state.settings.gridColumns = 32767;
+    state.settings.gridRows = 32767;
+    ASSERT_TRUE(state.results.predictions.append(std::vector<float>{0.5f}).ok());
     draw(shell::msgDrawGrid);
     // 480 wide: columns 0 .. 10; 520 high: the bottom 17 rows.
     EXPECT_EQ(test::drawnTexts(client_).size(), std::size_t(11 * 17));

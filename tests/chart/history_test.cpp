@@ -16,9 +16,9 @@ int rowY(int i) {
 
 // Samples 1 .. count, sample k = 10 + k (a bar of 9 + k pels).
 void holdSamples(AppState& state, int count) {
-    resetErrorHistory(state);
+    resetErrorHistory(state.progress);
     for (int k = 1; k <= count; ++k) {
-        appendErrorSample(state, std::int16_t(10 + k));
+        appendErrorSample(state.progress, std::int16_t(10 + k));
     }
 }
 
@@ -35,9 +35,9 @@ TEST_F(ErrorHistoryChart, ARowRunsFromXTenToEightPlusItsSample) {
     // Sample s (read unsigned) sets x = 10 .. 8 + s: nothing for 0 and 1.
     const std::int16_t samples[] = {0, 1, 2, 10, 200, -1};  // -1 is 65535
     for (int i = 1; i <= 6; ++i) {
-        state.errorHistory[std::size_t(i)] = samples[i - 1];
+        state.progress.errorHistory[std::size_t(i)] = samples[i - 1];
     }
-    state.historyLength = 6;
+    state.progress.historyLength = 6;
     draw(shell::msgDrawGrid);  // the red background
     draw(shell::msgDrawChart);
     const int ends[] = {9, 9, 10, 18, 208, 479};  // 65535 runs to the edge of 480
@@ -81,7 +81,7 @@ TEST_F(ErrorHistoryChart, AFullHistoryShiftsAndTheRepaintShowsTheNewestSamples) 
         test::runUntilIdle();
         draw(shell::msgDrawChart);
         test::runUntilIdle();
-        ASSERT_EQ(state.historyLength.load(), c.lengthAfter) << c.samples;
+        ASSERT_EQ(state.progress.historyLength.load(), c.lengthAfter) << c.samples;
         for (int i = 1; i <= 99; ++i) {
             const int sample = i <= c.lengthAfter ? c.firstShown + i - 1 : 0;
             ASSERT_EQ(barEnd(*this, i), sample == 0 ? 9 : 8 + 10 + sample) << c.samples << " samples, row " << i;
@@ -103,8 +103,8 @@ TEST_F(ErrorHistoryChart, TheDrawingNeverErasesABarUntilTheNextRepaint) {
     draw(shell::msgDrawGrid);
     draw(shell::msgDrawChart);
     // A new run: the history is reset with no repaint, and shorter bars come.
-    resetErrorHistory(state);
-    appendErrorSample(state, 5);
+    resetErrorHistory(state.progress);
+    appendErrorSample(state.progress, 5);
     draw(shell::msgDrawChart);
     EXPECT_EQ(barEnd(*this, 1), 8 + 11) << "the longer, old bar still shows";
     platform::invalidate(frame_);
@@ -127,16 +127,16 @@ TEST_F(ErrorHistoryChart, TheLabelFollowsTheLanguageAndANewOneReplacesTheOld) {
     draw(shell::msgDrawGrid);
     draw(shell::msgDrawChart);
     const std::vector<Color> english = labelArea(*this);
-    state.languageOffset = resources::kGermanOffset;
+    state.settings.languageOffset = resources::kGermanOffset;
     draw(shell::msgDrawChart);
     const std::vector<Color> german = labelArea(*this);
     EXPECT_NE(german, english);
     EXPECT_EQ(test::drawnTexts(client_).back().text, "Letzter Fehler      ");
-    state.languageOffset = 0;
+    state.settings.languageOffset = 0;
     draw(shell::msgDrawChart);
     EXPECT_EQ(labelArea(*this), english) << "no pel of the German label is left";
     // A fresh German picture shows the same label as the switch did.
-    state.languageOffset = resources::kGermanOffset;
+    state.settings.languageOffset = resources::kGermanOffset;
     draw(shell::msgDrawGrid);
     draw(shell::msgDrawChart);
     EXPECT_EQ(labelArea(*this), german);

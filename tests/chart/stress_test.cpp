@@ -31,10 +31,11 @@ struct RunCheck {
 // Entries 1 .. length must be samples stored - length + 1 .. stored, and the
 // samples gone must have gone 50 at a time.
 RunCheck checkRun(AppState& state, int stored, int dropped) {
-    std::lock_guard lock(state.historyMutex);
-    RunCheck check{stored, dropped, state.historyLength.load(), true};
+    std::lock_guard lock(state.progress.historyMutex);
+    RunCheck check{stored, dropped, state.progress.historyLength.load(), true};
     for (int k = 1; k <= check.length; ++k) {
-        check.contiguous = check.contiguous && state.errorHistory[std::size_t(k)].load() == stored - check.length + k;
+        check.contiguous =
+            check.contiguous && state.progress.errorHistory[std::size_t(k)].load() == stored - check.length + k;
     }
     return check;
 }
@@ -45,7 +46,7 @@ TEST_F(ChartUnderLoad, TheTrainingAppendsWhileTheChartDrawsAndShiftsEverySample)
     onReceive = [&](unsigned msg) {
         if (msg == shell::msgDrawChart) {
             handled.fetch_add(1);
-            const std::int32_t length = state.historyLength.load();
+            const std::int32_t length = state.progress.historyLength.load();
             lengthOutside = lengthOutside || length < 0 || length > 201;
         }
     };
@@ -61,13 +62,13 @@ TEST_F(ChartUnderLoad, TheTrainingAppendsWhileTheChartDrawsAndShiftsEverySample)
                 while (posted - handled.load() > 100 && Clock::now() < end) {
                     std::this_thread::yield();  // let the chart catch up a little
                 }
-                (appendErrorSample(state, std::int16_t(stored + 1)) ? stored : dropped) += 1;
-                const std::int32_t length = state.historyLength.load();
+                (appendErrorSample(state.progress, std::int16_t(stored + 1)) ? stored : dropped) += 1;
+                const std::int32_t length = state.progress.historyLength.load();
                 lengthOutside = lengthOutside || length < 0 || length > 201;
                 posted += platform::post(frame_, shell::msgDrawChart) ? 1 : 0;
             }
             runs.push_back(checkRun(state, stored, dropped));
-            resetErrorHistory(state);
+            resetErrorHistory(state.progress);
         }
         done = true;
     });
@@ -85,8 +86,8 @@ TEST_F(ChartUnderLoad, TheTrainingAppendsWhileTheChartDrawsAndShiftsEverySample)
 }
 
 TEST_F(ChartUnderLoad, TheGridReadsThePredictionsWhileAWorkerAppends) {
-    state.gridColumns = 10;
-    state.gridRows = 10;
+    state.settings.gridColumns = 10;
+    state.settings.gridRows = 10;
     std::atomic<bool> done{false};
     std::thread worker([&] {
         const auto end = Clock::now() + kRunFor;
@@ -95,7 +96,7 @@ TEST_F(ChartUnderLoad, TheGridReadsThePredictionsWhileAWorkerAppends) {
             batch.push_back(float(2 * k) / 100.0f);  // cells 0, 2, .. 18
         }
         while (Clock::now() < end) {
-            EXPECT_TRUE(state.predictions.append(batch).ok());
+            EXPECT_TRUE(state.results.predictions.append(batch).ok());
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
         done = true;

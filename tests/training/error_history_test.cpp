@@ -1,5 +1,7 @@
 #include "training/error_history.h"
 
+#include "engine/app_state.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,14 +14,14 @@ namespace {
 
 // A history of `count` samples numbered 1 .. count.
 void fill(AppState& state, int count) {
-    resetErrorHistory(state);
+    resetErrorHistory(state.progress);
     for (int k = 1; k <= count; ++k) {
-        ASSERT_TRUE(appendErrorSample(state, std::int16_t(k)));
+        ASSERT_TRUE(appendErrorSample(state.progress, std::int16_t(k)));
     }
 }
 
 std::int16_t entry(const AppState& state, int k) {
-    return state.errorHistory[std::size_t(k)].load();
+    return state.progress.errorHistory[std::size_t(k)].load();
 }
 
 TEST(ErrorHistory, ShiftsFiftyDownOnceMoreThan98SamplesAreHeld) {
@@ -32,8 +34,8 @@ TEST(ErrorHistory, ShiftsFiftyDownOnceMoreThan98SamplesAreHeld) {
     for (const Case& c : cases) {
         AppState state;
         fill(state, c.samples);
-        EXPECT_EQ(shiftErrorHistory(state), c.shifted) << c.samples;
-        ASSERT_EQ(state.historyLength.load(), c.length) << c.samples;
+        EXPECT_EQ(shiftErrorHistory(state.progress), c.shifted) << c.samples;
+        ASSERT_EQ(state.progress.historyLength.load(), c.length) << c.samples;
         const int moved = c.shifted ? 50 : 0;
         for (int k = 1; k <= c.length; ++k) {
             ASSERT_EQ(entry(state, k), k + moved) << c.samples << " samples, entry " << k;
@@ -47,11 +49,11 @@ TEST(ErrorHistory, ShiftsFiftyDownOnceMoreThan98SamplesAreHeld) {
 TEST(ErrorHistory, A150SampleBacklogTakesTwoShiftsAndKeepsTheNewest) {
     AppState state;
     fill(state, 150);
-    EXPECT_TRUE(shiftErrorHistory(state));
-    EXPECT_TRUE(shiftErrorHistory(state));
-    EXPECT_FALSE(shiftErrorHistory(state));
-    ASSERT_EQ(state.historyLength.load(), 50);
-    const auto rows = copyErrorRows(state);
+    EXPECT_TRUE(shiftErrorHistory(state.progress));
+    EXPECT_TRUE(shiftErrorHistory(state.progress));
+    EXPECT_FALSE(shiftErrorHistory(state.progress));
+    ASSERT_EQ(state.progress.historyLength.load(), 50);
+    const auto rows = copyErrorRows(state.progress);
     for (int k = 1; k <= 50; ++k) {
         EXPECT_EQ(rows[std::size_t(k)], 100 + k) << "row " << k;
     }
@@ -61,20 +63,20 @@ TEST(ErrorHistory, A150SampleBacklogTakesTwoShiftsAndKeepsTheNewest) {
 TEST(ErrorHistory, AFullHistoryDropsTheNextSample) {
     AppState state;
     fill(state, 201);
-    EXPECT_FALSE(appendErrorSample(state, 999));
-    EXPECT_EQ(state.historyLength.load(), 201);
+    EXPECT_FALSE(appendErrorSample(state.progress, 999));
+    EXPECT_EQ(state.progress.historyLength.load(), 201);
     EXPECT_EQ(entry(state, 201), 201);
 }
 
 TEST(ErrorHistory, ResetAndClearAreSeparateSteps) {
     AppState state;
     fill(state, 201);
-    clearErrorHistory(state);
-    EXPECT_EQ(state.historyLength.load(), 201) << "the loop's clear keeps the length";
+    clearErrorHistory(state.progress);
+    EXPECT_EQ(state.progress.historyLength.load(), 201) << "the loop's clear keeps the length";
     EXPECT_EQ(entry(state, 199), 0);
     EXPECT_EQ(entry(state, 200), 200) << "entries 200 and 201 stay";
-    resetErrorHistory(state);
-    EXPECT_EQ(state.historyLength.load(), 0);
+    resetErrorHistory(state.progress);
+    EXPECT_EQ(state.progress.historyLength.load(), 0);
     EXPECT_EQ(entry(state, 200), 200) << "a reset leaves the entries";
 }
 
@@ -105,9 +107,9 @@ void raceSteps(int samples, First first, Second second, Check check) {
 TEST(ErrorHistory, AnAppendDuringAShiftLandsAfterTheMovedSamples) {
     // Either order: the shift moves 1 .. 99 (+ the new one) down by 50.
     raceSteps(
-        99, [](AppState& s) { shiftErrorHistory(s); }, [](AppState& s) { appendErrorSample(s, 1000); },
+        99, [](AppState& s) { shiftErrorHistory(s.progress); }, [](AppState& s) { appendErrorSample(s.progress, 1000); },
         [](AppState& s) {
-            ASSERT_EQ(s.historyLength.load(), 50);
+            ASSERT_EQ(s.progress.historyLength.load(), 50);
             for (int k = 1; k <= 49; ++k) {
                 ASSERT_EQ(entry(s, k), k + 50);
             }
@@ -117,8 +119,8 @@ TEST(ErrorHistory, AnAppendDuringAShiftLandsAfterTheMovedSamples) {
 
 TEST(ErrorHistory, AResetDuringAShiftLeavesAnEmptyHistory) {
     raceSteps(
-        120, [](AppState& s) { shiftErrorHistory(s); }, [](AppState& s) { resetErrorHistory(s); },
-        [](AppState& s) { ASSERT_EQ(s.historyLength.load(), 0); });
+        120, [](AppState& s) { shiftErrorHistory(s.progress); }, [](AppState& s) { resetErrorHistory(s.progress); },
+        [](AppState& s) { ASSERT_EQ(s.progress.historyLength.load(), 0); });
 }
 
 TEST(ErrorHistory, AStepWaitsWhileTheLockIsHeld) {
@@ -127,9 +129,9 @@ TEST(ErrorHistory, AStepWaitsWhileTheLockIsHeld) {
     std::atomic<bool> appended{false};
     std::thread worker;
     {
-        std::lock_guard held(state.historyMutex);
+        std::lock_guard held(state.progress.historyMutex);
         worker = std::thread([&] {
-            appendErrorSample(state, 1000);
+            appendErrorSample(state.progress, 1000);
             appended = true;
         });
         // Whatever the worker has reached, it cannot have stored yet.
@@ -137,10 +139,10 @@ TEST(ErrorHistory, AStepWaitsWhileTheLockIsHeld) {
             std::this_thread::yield();
         }
         EXPECT_FALSE(appended.load());
-        EXPECT_EQ(state.historyLength.load(), 99);
+        EXPECT_EQ(state.progress.historyLength.load(), 99);
     }
     worker.join();
-    EXPECT_EQ(state.historyLength.load(), 100);
+    EXPECT_EQ(state.progress.historyLength.load(), 100);
     EXPECT_EQ(entry(state, 100), 1000);
 }
 
