@@ -38,7 +38,7 @@ const std::string& scratchFolder() {
 }
 
 std::string writeScratch(const std::string& name, const std::uint8_t* data, std::size_t size) {
-    const std::string path = scratchFolder() + "/" + name;
+    std::string path = scratchFolder() + "/" + name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     if (!out) {
