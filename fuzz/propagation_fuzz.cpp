@@ -5,27 +5,32 @@
 #include <cstdlib>
 
 #include "datafiles/propagation.h"
-#include "engine/app_state.h"
 #include "engine/create_network.h"
+#include "engine/network_entries.h"
+#include "engine/prediction_store.h"
 #include "fuzz/scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) {
         return -1;
     }
-    quarvel::AppState state;
-    state.layerCountEntry = 3;
-    state.inputCountEntry = 3;
-    state.outputCountEntry = 2;
-    state.hiddenSizes[0] = 4;
-    state.randomSeed = 7;
-    if (!quarvel::createNetwork(state).ok()) {
+    quarvel::NetworkEntries entries;
+    entries.layerCountEntry = 3;
+    entries.inputCountEntry = 3;
+    entries.outputCountEntry = 2;
+    entries.hiddenSizes[0] = 4;
+    entries.randomSeed = 7;
+    quarvel::Network net;
+    if (!quarvel::buildNetwork(entries, net).ok()) {
         std::abort();
     }
-    state.propagationRuns = std::int16_t(data[0] % 8);
-    state.propagationFileName = quarvel::fuzz::writeScratch("fuzz.dat", data + 1, size - 1);
-    state.resultFileName = quarvel::fuzz::scratchFolder() + "/fuzz.erg";
+    const auto runs = std::int16_t(data[0] % 8);
+    const std::string dataFile = quarvel::fuzz::writeScratch("fuzz.dat", data + 1, size - 1);
+    const std::string resultFile = quarvel::fuzz::scratchFolder() + "/fuzz.erg";
+    quarvel::PredictionStore predictions;
     quarvel::PropagationOutcome outcome;
-    (void)quarvel::runPropagationChain(state, &outcome);
+    if (quarvel::runPropagation(net, dataFile, resultFile, predictions, &outcome).ok() && runs > 1) {
+        (void)quarvel::runForecast(net, runs, resultFile, predictions);
+    }
     return 0;
 }

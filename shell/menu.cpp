@@ -16,7 +16,7 @@ constexpr int kItemTextBuffer = 13;
 
 void setInitialMenuLocks(Shell& shell) {
     shell.menuLocks.fill(1);
-    shell.menuLocks[0] = 0;  // 1004
+    shell.menuLocks[std::size_t(resources::kPropLoadItem - kFirstLockedItem)] = 0;
 }
 
 void clearMenuLocks(Shell& shell, int firstItem, int lastItem) {
@@ -30,7 +30,7 @@ void initialiseMenu(const Shell& shell, Window frame) {
     for (int k = 0; k < kMenuItemCount; ++k) {
         platform::setMenuItemText(
             frame, kFirstMenuItem + k,
-            platform::loadString(kFirstMenuString + shell.state.languageOffset + k, kItemTextBuffer));
+            platform::loadString(kFirstMenuString + shell.state.settings.languageOffset + k, kItemTextBuffer));
     }
     for (int k = 0; k < kLockedItemCount; ++k) {
         if (shell.menuLocks[std::size_t(k)] == 0) {
