@@ -28,9 +28,14 @@ Status feedsBack(const VirtualOptions& options, const Network& net) {
 Status runLoop(AppState& state, const VirtualOptions& options, const VirtualHooks& hooks, VirtualReport& report) {
     VirtualLoopHooks loopHooks;
     loopHooks.stepDone = [&](const VirtualStep& step) {
-        report.steps.push_back(virtualStepReportOf(state, step));
+        ++report.stepCount;
+        VirtualStepReport figures = virtualStepReportOf(state, step);
+        // A caller that takes each step as it ends gets it only there, so a
+        // long loop runs in constant memory; otherwise the report keeps it.
         if (hooks.stepDone) {
-            hooks.stepDone(report.steps.back());
+            hooks.stepDone(figures);
+        } else {
+            report.steps.push_back(std::move(figures));
         }
     };
     const auto loop = [&] {
@@ -93,7 +98,7 @@ nlohmann::json virtualJson(const VirtualReport& r) {
 
 std::string virtualText(const VirtualReport& r) {
     std::string out;
-    appendf(out, "%zu virtual result files written to %s\n", r.steps.size(), r.dir.c_str());
+    appendf(out, "%zu virtual result files written to %s\n", r.stepCount, r.dir.c_str());
     if (!r.saved.empty()) {
         appendf(out, "network written to %s\n", r.saved.c_str());
     }

@@ -33,13 +33,15 @@ struct VirtualHooks {
     // Runs `loop`, the virtual loop on `state`: the front end may show its
     // progress meanwhile. Empty: the loop just runs.
     std::function<Status(const AppState& state, const std::function<Status()>& loop)> aroundLoop;
-    // After each step's file is written.
+    // After each step's file is written; the report then keeps no figures
+    // of that step.
     std::function<void(const VirtualStepReport&)> stepDone;
 };
 
 struct VirtualReport {
     TrainingReport training;  // of the first training
-    std::vector<VirtualStepReport> steps;
+    std::vector<VirtualStepReport> steps;  // only when no stepDone hook takes them
+    std::size_t stepCount = 0;             // virtual result files written
     std::int16_t virtualRunNumber = 0;
     std::string dir;    // "." for the current directory
     std::string saved;  // empty: not saved

@@ -79,15 +79,19 @@ TEST(RunVirtual, TellsTheTrainingThenEachStepInsideTheLoop) {
         inLoop = false;
         return s;
     };
+    std::size_t lastForecastSize = 0;
     hooks.stepDone = [&](const VirtualStepReport& step) {
         EXPECT_TRUE(inLoop);
         events.push_back(step.file);
+        lastForecastSize = step.forecast.size();
     };
     VirtualReport report;
     ASSERT_TRUE(runVirtual(o, hooks, report).ok());
     EXPECT_EQ(events, (std::vector<std::string>{"trained", "virt1a.erg", "virt2a.erg"}));
-    ASSERT_EQ(report.steps.size(), 2u);
-    EXPECT_EQ(report.steps[1].forecast.size(), 1u);
+    EXPECT_EQ(lastForecastSize, 1u);
+    // The steps went to the hook; a long loop keeps none of them.
+    EXPECT_EQ(report.stepCount, 2u);
+    EXPECT_TRUE(report.steps.empty());
     EXPECT_EQ(virtualText(report), "2 virtual result files written to " + o.dir + "\n");
     EXPECT_EQ(virtualJson(report)["virtualRunNumber"], 2);
 }
