@@ -10,6 +10,7 @@
 #include "engine/app_state.h"
 #include "engine/matrix.h"
 #include "engine/network.h"
+#include "engine/weight_penalty.h"
 
 namespace quarvel {
 
@@ -30,5 +31,10 @@ void backPropagate(Network& net);
 // weights[l](i, j) -= (learnRate * deltas[l+1][i]) * outputs[l][j], every
 // weight, with learnRate read once.
 void updateWeights(AppState& state);
+
+// updateWeights with the step size learnRate and a weight penalty
+// (engine/weight_penalty.h, which fixes the operation order). A penalty that
+// does not apply gives exactly updateWeights.
+void updateWeightsWithPenalty(Network& net, float learnRate, const WeightPenalty& penalty);
 
 }  // namespace quarvel

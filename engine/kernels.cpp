@@ -1,5 +1,6 @@
 #include "engine/kernels.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "engine/backprop.h"
@@ -20,6 +21,30 @@ std::atomic<Kernels>& choice() {
 }
 
 #if QUARVEL_AVX2_KERNELS
+
+// The update of learnPatternAvx2 with the plan's penalty: the rows into a
+// hidden bias unit (those before a panel) keep the plain update.
+void updateWithPenaltyAvx2(Network& net, TrainingPlan& plan, float rate) {
+    const PenaltyTerms terms = penaltyTerms(plan.penalty, rate);
+    const std::int32_t L = net.layerCount;
+    for (std::int32_t l = 0; l + 1 < L; ++l) {
+        Matrix& w = net.weights[l];
+        const float* delta = net.deltas[l + 1].block.data();
+        const float* below = net.outputs[l].block.data();
+        const std::int32_t first = l + 1 < L - 1 ? std::min(1, w.rows) : 0;
+        if (first != 0) {
+            avx2::updateWeights(w.block.data(), first, w.cols, rate, delta, below);
+        }
+        if (first == w.rows) {
+            continue;
+        }
+        if (l == 0 && !plan.panel.empty()) {
+            avx2::panelUpdateWithPenalty(plan.panel.data(), w.rows - first, w.cols, rate, delta + first, below, terms);
+        } else {
+            avx2::updateWeightsWithPenalty(w.row(first), w.rows - first, w.cols, rate, delta + first, below, terms);
+        }
+    }
+}
 
 std::int16_t learnPatternAvx2(AppState& state, TrainingPlan& plan) {
     Network& net = state.network;
@@ -72,6 +97,10 @@ std::int16_t learnPatternAvx2(AppState& state, TrainingPlan& plan) {
     }
 
     const float rate = state.learnRate.load(std::memory_order_relaxed);
+    if (penaltyApplies(plan.penalty)) {
+        updateWithPenaltyAvx2(net, plan, rate);
+        return within;
+    }
     for (std::int32_t l = 0; l + 1 < L; ++l) {
         Matrix& w = net.weights[l];
         const float* delta = net.deltas[l + 1].block.data();
@@ -117,8 +146,9 @@ bool setKernelChoice(Kernels kernels) {
     return true;
 }
 
-TrainingPlan planTraining(const Network& net) {
+TrainingPlan planTraining(const Network& net, const WeightPenalty& penalty) {
     TrainingPlan plan;
+    plan.penalty = penalty;
     // Filled in below once the units are known to be standard.
     const auto panelFor = [&] {
 #if QUARVEL_AVX2_KERNELS
@@ -172,14 +202,16 @@ std::int16_t learnPattern(AppState& state, TrainingPlan& plan) {
     if (plan.kernels == Kernels::Avx2 && plan.standardUnits) {
         return learnPatternAvx2(state, plan);
     }
-#else
-    (void)plan;
 #endif
     forwardPass(state.network);
     const std::int16_t within = computeOutputError(state);
     if (within == 0) {
         backPropagate(state.network);
-        updateWeights(state);
+        if (penaltyApplies(plan.penalty)) {
+            updateWeightsWithPenalty(state.network, state.learnRate.load(std::memory_order_relaxed), plan.penalty);
+        } else {
+            updateWeights(state);
+        }
     }
     return within;
 }

@@ -13,6 +13,7 @@
 
 #include "engine/app_state.h"
 #include "engine/network.h"
+#include "engine/weight_penalty.h"
 
 namespace quarvel {
 
@@ -46,15 +47,17 @@ struct TrainingPlan {
     // Until endTraining, those rows of weights[0] are older than the panel.
     FloatBlock panel;
     std::int32_t firstPanelRow = 0;
+    // The weight penalty of every update (none by default: the plain update).
+    WeightPenalty penalty;
 };
 
 // Fails only as far as a panel cannot be allocated: the plan then has none,
 // and training runs without it.
-TrainingPlan planTraining(const Network& net);
+TrainingPlan planTraining(const Network& net, const WeightPenalty& penalty = {});
 
 // One pattern as the training loop presents it, after feedNextPattern:
 // forwardPass, computeOutputError and, when that returns 0, backPropagate and
-// updateWeights; returns what computeOutputError returned. Weights, outputs,
+// updateWeights (updateWeightsWithPenalty with the plan's penalty); returns what computeOutputError returned. Weights, outputs,
 // error terms, errors and maxError come out exactly as from those four calls
 // (the weights of a panel once endTraining has written them back). The one
 // other difference: the fused AVX2 step does not compute the net inputs of
