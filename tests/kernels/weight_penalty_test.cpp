@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,12 +52,16 @@ struct Training {
 };
 
 std::string describe(const Training& s) {
-    std::string text;
-    for (std::int32_t n : s.sizes) {
-        text += (text.empty() ? "" : "-") + std::to_string(n);
+    std::ostringstream text;
+    for (std::size_t k = 0; k < s.sizes.size(); ++k) {
+        text << (k == 0 ? "" : "-") << s.sizes[k];
     }
-    text += s.penalty.kind == PenaltyKind::Decay ? " decay" : s.penalty.kind == PenaltyKind::Elimination ? " elim" : "";
-    return text + " L=" + std::to_string(s.penalty.strength);
+    const PenaltyKind kind = s.penalty.kind;
+    text << (kind == PenaltyKind::Decay         ? " decay"
+             : kind == PenaltyKind::Elimination ? " elim"
+                                                : "")
+         << " L=" << s.penalty.strength;
+    return text.str();
 }
 
 // Deterministic draws in [0, 1), independent of the standard library.
