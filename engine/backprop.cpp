@@ -12,12 +12,10 @@
 
 namespace quarvel {
 
-std::int16_t computeOutputError(AppState& state) {
-    Network& net = state.network;
+std::int16_t computeOutputError(Network& net, float tolerance, TrainingProgress& progress) {
     const Matrix& out = net.outputs[net.layerCount - 1];
     Matrix& target = net.targetVector;
-    const float tolerance = state.errorTolerance.load(std::memory_order_relaxed);
-    float largest = state.maxError.load(std::memory_order_relaxed);
+    float largest = progress.maxError.load(std::memory_order_relaxed);
     const float before = largest;
     std::int16_t result = 1;
     for (std::int32_t k = 0; k < target.rows; ++k) {
@@ -32,7 +30,7 @@ std::int16_t computeOutputError(AppState& state) {
         }
     }
     if (largest != before) {
-        state.maxError.store(largest, std::memory_order_relaxed);
+        progress.maxError.store(largest, std::memory_order_relaxed);
     }
     return result;
 }
@@ -81,9 +79,7 @@ void backPropagate(Network& net) {
     }
 }
 
-void updateWeights(AppState& state) {
-    Network& net = state.network;
-    const float learnRate = state.learnRate.load(std::memory_order_relaxed);
+void updateWeights(Network& net, float learnRate) {
     const double rate = learnRate;
     for (std::int32_t l = 0; l + 1 < net.layerCount; ++l) {
         Matrix& w = net.weights[l];
@@ -130,7 +126,10 @@ double penaltyOf(double w, const PenaltyTerms& t) {
 }  // namespace
 
 void updateWeightsWithPenalty(Network& net, float learnRate, const WeightPenalty& penalty) {
-    const bool applies = penaltyApplies(penalty);
+    if (!penaltyApplies(penalty)) {
+        updateWeights(net, learnRate);
+        return;
+    }
     const PenaltyTerms terms = penaltyTerms(penalty, learnRate);
     const double rate = learnRate;
     const std::int32_t L = net.layerCount;
@@ -139,7 +138,7 @@ void updateWeightsWithPenalty(Network& net, float learnRate, const WeightPenalty
         const Matrix& delta = net.deltas[l + 1];
         const Matrix& below = net.outputs[l];
         // Row 0 of a matrix below a hidden layer leads into its bias unit.
-        const std::int32_t first = !applies ? w.rows : (l + 1 < L - 1 ? std::min(1, w.rows) : 0);
+        const std::int32_t first = l + 1 < L - 1 ? std::min(1, w.rows) : 0;
 #if QUARVEL_AVX2_KERNELS
         if (kernelChoice() == Kernels::Avx2) {
             avx2::updateWeights(w.block.data(), first, w.cols, learnRate, delta.block.data(), below.block.data());

@@ -46,8 +46,8 @@ void updateWithPenaltyAvx2(Network& net, TrainingPlan& plan, float rate) {
     }
 }
 
-std::int16_t learnPatternAvx2(AppState& state, TrainingPlan& plan) {
-    Network& net = state.network;
+std::int16_t learnPatternAvx2(Network& net, const LearningValues& learning, TrainingProgress& progress,
+                              TrainingPlan& plan) {
     const std::int32_t L = net.layerCount;
 
     // Hidden bias units: their output is 1.0 whatever their net input, so
@@ -81,7 +81,8 @@ std::int16_t learnPatternAvx2(AppState& state, TrainingPlan& plan) {
     }
     avx2::logistic(net.netInputs[L - 1].block.data(), net.outputs[L - 1].block.data(), net.layerSizes[L - 1]);
 
-    const std::int16_t within = computeOutputError(state);
+    const std::int16_t within =
+        computeOutputError(net, learning.errorTolerance.load(std::memory_order_relaxed), progress);
     if (within != 0) {
         return within;
     }
@@ -96,7 +97,7 @@ std::int16_t learnPatternAvx2(AppState& state, TrainingPlan& plan) {
                                net.outputs[l].block.data(), net.netInputs[l].block.data(), net.deltas[l].block.data());
     }
 
-    const float rate = state.learnRate.load(std::memory_order_relaxed);
+    const float rate = learning.learnRate.load(std::memory_order_relaxed);
     if (penaltyApplies(plan.penalty)) {
         updateWithPenaltyAvx2(net, plan, rate);
         return within;
@@ -197,20 +198,23 @@ void endTraining(Network& net, const TrainingPlan& plan) {
 #endif
 }
 
-std::int16_t learnPattern(AppState& state, TrainingPlan& plan) {
+std::int16_t learnPattern(Network& net, const LearningValues& learning, TrainingProgress& progress,
+                          TrainingPlan& plan) {
 #if QUARVEL_AVX2_KERNELS
     if (plan.kernels == Kernels::Avx2 && plan.standardUnits) {
-        return learnPatternAvx2(state, plan);
+        return learnPatternAvx2(net, learning, progress, plan);
     }
 #endif
-    forwardPass(state.network);
-    const std::int16_t within = computeOutputError(state);
+    forwardPass(net);
+    const std::int16_t within =
+        computeOutputError(net, learning.errorTolerance.load(std::memory_order_relaxed), progress);
     if (within == 0) {
-        backPropagate(state.network);
+        backPropagate(net);
+        const float rate = learning.learnRate.load(std::memory_order_relaxed);
         if (penaltyApplies(plan.penalty)) {
-            updateWeightsWithPenalty(state.network, state.learnRate.load(std::memory_order_relaxed), plan.penalty);
+            updateWeightsWithPenalty(net, rate, plan.penalty);
         } else {
-            updateWeights(state);
+            updateWeights(net, rate);
         }
     }
     return within;

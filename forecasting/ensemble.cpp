@@ -20,19 +20,17 @@ Error badShape(std::string detail) {
 // What a member takes over from the prepared state.
 Status copyForMember(const AppState& from, AppState& to) {
     constexpr auto relaxed = std::memory_order_relaxed;
-    to.layerCountEntry = from.layerCountEntry;
-    to.inputCountEntry = from.inputCountEntry;
-    to.outputCountEntry = from.outputCountEntry;
-    to.hiddenSizes = from.hiddenSizes;
-    to.randomSeed = from.randomSeed;
-    to.observationCount = from.observationCount;
-    to.learnRate.store(from.learnRate.load(relaxed), relaxed);
-    to.errorTolerance.store(from.errorTolerance.load(relaxed), relaxed);
-    to.enteredLearnRate = from.enteredLearnRate;
-    to.enteredTolerance = from.enteredTolerance;
-    to.toleranceStep.store(from.toleranceStep.load(relaxed), relaxed);
-    to.learnRateStep.store(from.learnRateStep.load(relaxed), relaxed);
-    to.maxCycles.store(from.maxCycles.load(relaxed), relaxed);
+    to.entries = from.entries;
+    const LearningValues& a = from.learning;
+    LearningValues& b = to.learning;
+    b.learnRate.store(a.learnRate.load(relaxed), relaxed);
+    b.errorTolerance.store(a.errorTolerance.load(relaxed), relaxed);
+    b.enteredLearnRate = a.enteredLearnRate;
+    b.enteredTolerance = a.enteredTolerance;
+    b.toleranceStep.store(a.toleranceStep.load(relaxed), relaxed);
+    b.learnRateStep.store(a.learnRateStep.load(relaxed), relaxed);
+    b.maxCycles.store(a.maxCycles.load(relaxed), relaxed);
+    to.files.trainingFileName = from.files.trainingFileName;
     const PatternBuffer& p = from.patterns;
     if (p.values.size() != 0) {
         if (!to.patterns.values.allocate(p.values.size())) {
@@ -50,15 +48,14 @@ Status trainMember(const AppState& prepared, std::int16_t seed, AppState& member
     if (Status s = copyForMember(prepared, member); !s) {
         return s;
     }
-    member.randomSeed = seed;
-    Network net;
-    if (Status s = buildNetwork(member, net); !s) {
+    member.entries.randomSeed = seed;
+    member.entries.randomSeedValue = float(seed);
+    if (Status s = createNetwork(member.entries, member.network, member.learning, member.results); !s) {
         return s;
     }
-    member.network = std::move(net);
-    applyEnteredParameters(member);
-    resetTrainingProgress(member);
-    return runTrainingCycles(member);
+    resetTrainingProgress(member.progress, member.patterns);
+    return runTrainingCycles(member.network, member.patterns, member.learning, member.progress,
+                             member.files.trainingFileName);
 }
 
 }  // namespace

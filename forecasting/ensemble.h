@@ -25,10 +25,10 @@ namespace quarvel {
 Status runInParallel(std::size_t count, std::int32_t jobs, const std::function<Status(std::size_t)>& work);
 
 // One network per seed firstSeed..lastSeed, each as `new` trains one: a
-// state with the entries, the entered learning values, the cycle limit and
-// a copy of the patterns of `prepared`, its randomSeed the member's seed;
-// the network built from the entries, the entered values applied, the
-// progress reset, then runTrainingCycles. members[k] receives the state of
+// state with the entries, the learning values, the training file's name and
+// a copy of the patterns of `prepared`, its entries.randomSeed the member's
+// seed; createNetwork from the entries, the progress reset, then
+// runTrainingCycles. members[k] receives the state of
 // seed firstSeed + k. Fails with BadShape for lastSeed < firstSeed or
 // jobs < 1, else with the failure of the lowest seed that failed (a shape
 // the entries cannot build, patterns that do not fit, no memory); `members`

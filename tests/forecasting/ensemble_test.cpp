@@ -33,21 +33,20 @@ std::string trainingText() {
 
 // The entries of a 3-5-1 network (the hidden size counts its bias unit).
 void enter(AppState& state, const std::string& trainingFile, std::int16_t seed) {
-    state.layerCountEntry = 3;
-    state.inputCountEntry = 3;
-    state.outputCountEntry = 1;
-    state.hiddenSizes[0] = 5;
-    state.randomSeed = seed;
-    state.observationCount = 24;
-    state.enteredLearnRate = 0.4f;
-    state.enteredTolerance = 0.0f;
-    state.maxCycles.store(40);
-    state.trainingFileName = trainingFile;
+    state.entries.layerCountEntry = 3;
+    state.entries.inputCountEntry = 3;
+    state.entries.outputCountEntry = 1;
+    state.entries.hiddenSizes[0] = 5;
+    state.entries.randomSeed = seed;
+    state.entries.observationCount = 24;
+    state.learning.enteredLearnRate = 0.4f;
+    state.learning.enteredTolerance = 0.0f;
+    state.learning.maxCycles.store(40);
+    state.files.trainingFileName = trainingFile;
 }
 
 std::string savedAs(AppState& state, const std::string& file) {
-    state.structureFileName = file;
-    const Status s = saveStructureFile(state);
+    const Status s = saveStructureFile(file, state.network, state.learning.learnRate.load());
     EXPECT_TRUE(s.ok()) << describe(s.error());
     return test::readFile(file);
 }
@@ -64,7 +63,9 @@ TEST(SeedEnsemble, EachMemberIsTheNetworkNewTrainsForItsSeedWhateverTheJobs) {
         AppState state;
         enter(state, training, seed);
         ASSERT_TRUE(prepareNewNetwork(state).ok());
-        ASSERT_TRUE(runTrainingCycles(state).ok());
+        ASSERT_TRUE(runTrainingCycles(state.network, state.patterns, state.learning, state.progress,
+                                      state.files.trainingFileName)
+                        .ok());
         single.push_back(savedAs(state, dir.file("single.str")));
     }
     for (std::int32_t jobs : {1, 4, 16}) {
@@ -74,15 +75,15 @@ TEST(SeedEnsemble, EachMemberIsTheNetworkNewTrainsForItsSeedWhateverTheJobs) {
         ASSERT_EQ(members.size(), 6u);
         for (std::size_t k = 0; k < members.size(); ++k) {
             const std::int16_t seed = std::int16_t(3 + k);
-            EXPECT_EQ(members[k]->randomSeed, seed);
+            EXPECT_EQ(members[k]->entries.randomSeed, seed);
             const std::string file = dir.file(memberFileName("net", seed));
             EXPECT_EQ(savedAs(*members[k], file), single[k]) << "seed " << seed << ", " << jobs << " jobs";
         }
         EXPECT_NE(single[0], single[1]);
     }
     // The prepared state is read, never trained.
-    EXPECT_EQ(prepared.cycleCount.load(), 0);
-    EXPECT_EQ(prepared.randomSeed, 99);
+    EXPECT_EQ(prepared.progress.cycleCount.load(), 0);
+    EXPECT_EQ(prepared.entries.randomSeed, 99);
 }
 
 TEST(SeedEnsemble, RefusesEmptySeedRangesNoJobsAndUnreadyPatterns) {

@@ -190,8 +190,8 @@ std::vector<float> trainOn(Path path, const Training& s, const Data& data) {
             m.block.data()[e] = data.weights[k++];
         }
     }
-    state->learnRate.store(s.learnRate);
-    state->errorTolerance.store(0.0f);
+    state->learning.learnRate.store(s.learnRate);
+    state->learning.errorTolerance.store(0.0f);
     EXPECT_TRUE(setKernelChoice(path == Path::Scalar ? Kernels::Scalar : Kernels::Avx2));
     // The steps one by one read and write the matrices, never a panel.
     TrainingPlan plan = path == Path::StepByStep ? TrainingPlan{} : planTraining(net, s.penalty);
@@ -205,11 +205,11 @@ std::vector<float> trainOn(Path path, const Training& s, const Data& data) {
                 net.targetVector[std::int32_t(t)] = data.targets[p][t];
             }
             if (path != Path::StepByStep) {
-                (void)learnPattern(*state, plan);
+                (void)learnPattern(net, state->learning, state->progress, plan);
                 continue;
             }
             forwardPass(net);
-            if (computeOutputError(*state) == 0) {
+            if (computeOutputError(net, 0.0f, state->progress) == 0) {
                 backPropagate(net);
                 updateWeightsWithPenalty(net, s.learnRate, s.penalty);
             }
