@@ -106,7 +106,7 @@ Status trainSeedEnsemble(const AppState& prepared, std::int16_t firstSeed, std::
     for (std::size_t k = 0; k < count; ++k) {
         trained.push_back(std::make_unique<AppState>());
     }
-    const Status s = runInParallel(count, jobs, [&](std::size_t k) {
+    Status s = runInParallel(count, jobs, [&](std::size_t k) {
         return trainMember(prepared, std::int16_t(firstSeed + std::int32_t(k)), *trained[k]);
     });
     if (!s) {
