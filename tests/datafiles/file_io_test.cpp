@@ -274,7 +274,7 @@ TEST(WriteFileAtomically, ADiskFullLeavesTheEarlierFileIntact) {
     }
     const std::string path = dir.file("small/net.str");
     ASSERT_TRUE(writeFileAtomically(path, "earlier content\n").ok());
-    const Status s = writeFileAtomically(path, std::string(64 * 1024, '7'));
+    const Status s = writeFileAtomically(path, std::string(std::size_t{64} * 1024, '7'));
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().kind, ErrorKind::CannotWrite);
     EXPECT_EQ(s.error().file, path);
@@ -301,7 +301,7 @@ TEST(WriteFilesAtomically, ReplacesEveryFileOfTheSetOrNone) {
     };
     std::vector<Case> cases{{"FolderMissing", dir.file("missing/c.dat"), "c\n"}};
     if (disk.mounted()) {
-        cases.push_back({"DiskFull", dir.file("small/c.dat"), std::string(64 * 1024, '7')});
+        cases.push_back({"DiskFull", dir.file("small/c.dat"), std::string(std::size_t{64} * 1024, '7')});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
