@@ -93,6 +93,12 @@ void setClientSize(Window window, int width, int height);
 // invalidations before the repaint give one repaint.
 void invalidate(Window window);
 
+// Places a frame (given it or its client) on the screen: its outer top-left
+// corner `left` pels from the screen's left edge and `top` pels below its top
+// edge. Screen positions count from the top, unlike drawing: a frame is
+// placed by its top edge whatever its height.
+void placeFrame(Window window, int left, int top);
+
 // Makes the window's frame the active window and gives it the keyboard.
 void setFocus(Window window);
 

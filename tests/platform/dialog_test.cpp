@@ -1,6 +1,6 @@
 #include "platform/dialogs.h"
 #include "platform/messages.h"
-#include "platform/testing.h"
+#include "platform/testing/testing.h"
 #include "platform/windows.h"
 #include "tests/platform/platform_fixture.h"
 #include "tests/support/temp_dir.h"

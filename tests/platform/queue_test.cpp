@@ -1,6 +1,6 @@
 #include "platform/dialogs.h"
 #include "platform/messages.h"
-#include "platform/testing.h"
+#include "platform/testing/testing.h"
 #include "platform/threads.h"
 #include "platform/windows.h"
 #include "tests/platform/platform_fixture.h"

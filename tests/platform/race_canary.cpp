@@ -4,7 +4,7 @@
 //                    plain variable after the post; the procedure reads it
 //   between_threads  two threads count up one plain variable
 #include "platform/messages.h"
-#include "platform/testing.h"
+#include "platform/testing/testing.h"
 #include "platform/threads.h"
 
 #include <atomic>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing.h"
+#include "platform/testing/testing.h"
 #include "shell/menu.h"
 #include "tests/shell/test_program.h"
 

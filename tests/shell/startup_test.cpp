@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing.h"
+#include "platform/testing/testing.h"
 #include "platform/windows.h"
 #include "shell/program_messages.h"
 #include "tests/shell/test_program.h"

@@ -11,7 +11,7 @@
 
 #include "engine/network.h"
 #include "platform/drawing.h"
-#include "platform/testing.h"
+#include "platform/testing/testing.h"
 #include "platform/windows.h"
 #include "tests/shell/test_program.h"
 

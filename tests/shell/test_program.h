@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/testing.h"
+#include "platform/testing/testing.h"
 #include "shell/shell.h"
 
 namespace quarvel::platform::test {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/network.h"
-#include "platform/testing.h"
+#include "platform/testing/testing.h"
 #include "platform/windows.h"
 #include "resources/dialog_templates.h"
 #include "shell/program_messages.h"
