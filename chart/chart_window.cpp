@@ -1,14 +1,14 @@
 #include "chart/chart_window.h"
 
-#include "shell/program_messages.h"
+#include "resources/program_messages.h"
 
 namespace quarvel::chart {
 
 long chartWindowProc(AppState& /*state*/, platform::Window window, unsigned msg, long p1, long p2) {
     switch (msg) {
-        case shell::msgDrawChart:
+        case resources::msgDrawChart:
             return 0;
-        case shell::msgDrawGrid:
+        case resources::msgDrawGrid:
             return 0;
         default:
             return platform::defaultProc(window, msg, p1, p2);

@@ -4,7 +4,7 @@
 #include "platform/windows.h"
 #include "resources/resources.h"
 #include "shell/menu.h"
-#include "shell/program_messages.h"
+#include "resources/program_messages.h"
 #include "shell/status_display.h"
 #include "shell/trace.h"
 #include "shell/workers.h"
@@ -34,9 +34,9 @@ long mainWindowProc(Shell& shell, Window window, unsigned msg, long p1, long p2)
         case platform::WM_ERASEBACKGROUND:
             // The drawing follows in msgPaintStatus; 1 lets the frame erase
             // the client first.
-            postMessage(shell, window, msgPaintStatus);
+            postMessage(shell, window, resources::msgPaintStatus);
             return 1;
-        case msgPaintStatus:
+        case resources::msgPaintStatus:
             drawStatusDisplay(shell.state, window);
             return 0;
         case platform::WM_INITMENU:
@@ -44,19 +44,19 @@ long mainWindowProc(Shell& shell, Window window, unsigned msg, long p1, long p2)
             return platform::defaultProc(window, msg, p1, p2);
         case platform::WM_COMMAND:
             return command(shell, window, int(p1 & 0xFFFF));
-        case msgTrainWorkerReady:
+        case resources::msgTrainWorkerReady:
             answerWorkerReady(shell, WorkerKind::Training);
             return 0;
-        case msgLoopWorkerReady:
+        case resources::msgLoopWorkerReady:
             answerWorkerReady(shell, WorkerKind::VirtualLoop);
             return 0;
-        case msgWorkerDone:
+        case resources::msgWorkerDone:
             finishWorker(shell);
             dialogs::openResultsDialog(shell.state, shell.mainFrame);
             clearMenuLocks(shell, 1005, 1010);
             repaint(shell, shell.mainFrame);
             return 0;
-        case msgSettingsChanged:
+        case resources::msgSettingsChanged:
             repaint(shell, shell.mainFrame);
             return 0;
         default:

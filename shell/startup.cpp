@@ -8,7 +8,7 @@
 #include "resources/resources.h"
 #include "shell/main_window.h"
 #include "shell/menu.h"
-#include "shell/program_messages.h"
+#include "resources/program_messages.h"
 #include "shell/trace.h"
 #include "shell/workers.h"
 
@@ -75,7 +75,7 @@ bool createWindows(Shell& shell) {
                            return chart::chartWindowProc(shell.state, w, msg, p1, p2);
                        }).frame;
 
-    sendMessage(shell, shell.chartFrame, msgDrawGrid);
+    sendMessage(shell, shell.chartFrame, resources::msgDrawGrid);
     platform::setFocus(shell.mainFrame);
     return true;
 }

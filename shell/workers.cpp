@@ -4,7 +4,7 @@
 
 #include "platform/dialogs.h"
 #include "resources/resources.h"
-#include "shell/program_messages.h"
+#include "resources/program_messages.h"
 #include "shell/trace.h"
 #include "training/training_cycles.h"
 #include "training/virtual_loop.h"
@@ -20,12 +20,12 @@ std::atomic<Window>& handleOf(Shell& shell, WorkerKind kind) {
 }
 
 unsigned readyMessage(WorkerKind kind) {
-    return kind == WorkerKind::Training ? msgTrainWorkerReady : msgLoopWorkerReady;
+    return kind == WorkerKind::Training ? resources::msgTrainWorkerReady : resources::msgLoopWorkerReady;
 }
 
 void doWork(Shell& shell, WorkerKind kind, const std::stop_token& stop) {
     const auto chartSample = [&shell] {
-        postMessage(shell, shell.chartFrame, msgDrawChart);
+        postMessage(shell, shell.chartFrame, resources::msgDrawChart);
     };
     note(shell, TraceKind::WorkBegin);
     if (kind == WorkerKind::Training) {
@@ -44,10 +44,10 @@ long workerProc(Shell& shell, WorkerKind kind, const std::stop_token& stop, Wind
     switch (msg) {
         case platform::WM_CREATE:
             return 0;
-        case msgWorkerGo:
-            postMessage(shell, window, msgWorkerRun);
+        case resources::msgWorkerGo:
+            postMessage(shell, window, resources::msgWorkerRun);
             return 0;
-        case msgWorkerRun:
+        case resources::msgWorkerRun:
             doWork(shell, kind, stop);
             postMessage(shell, window, platform::WM_QUIT);
             return 0;
@@ -79,7 +79,7 @@ void workerThread(Shell& shell, WorkerKind kind, std::stop_token stop) {
             platform::runMessageLoop();
         }
     }
-    postMessage(shell, shell.mainFrame, msgWorkerDone);
+    postMessage(shell, shell.mainFrame, resources::msgWorkerDone);
     platform::destroyWindow(self);
 }
 
@@ -129,7 +129,7 @@ void stopWorkerAndShutDown(Shell& shell) {
 
 void answerWorkerReady(const Shell& shell, WorkerKind kind) {
     const Window worker = kind == WorkerKind::Training ? shell.trainWorker.load() : shell.loopWorker.load();
-    postMessage(shell, worker, msgWorkerGo);
+    postMessage(shell, worker, resources::msgWorkerGo);
 }
 
 }  // namespace quarvel::shell

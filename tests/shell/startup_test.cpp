@@ -8,7 +8,7 @@
 
 #include "platform/testing/testing.h"
 #include "platform/windows.h"
-#include "shell/program_messages.h"
+#include "resources/program_messages.h"
 #include "tests/shell/test_program.h"
 
 namespace quarvel::shell::testing {
@@ -83,7 +83,7 @@ TEST_F(Startup, MakesBothWindowsAsksTheChartForItsGridAndStartsFromTheInitialSta
     test::closeFrame(shell.chartFrame);
     test::runUntilIdle();
     EXPECT_EQ(program.count(TraceKind::Receive, platform::WM_CLOSE), 0);
-    EXPECT_TRUE(platform::post(shell.mainFrame, msgSettingsChanged)) << "the program still runs";
+    EXPECT_TRUE(platform::post(shell.mainFrame, resources::msgSettingsChanged)) << "the program still runs";
 }
 
 TEST_F(Startup, F3TheExitItemAndTheCloseButtonEndTheProgramAlike) {
@@ -116,7 +116,7 @@ TEST_F(Startup, F3TheExitItemAndTheCloseButtonEndTheProgramAlike) {
         // Opening the menu for the Exit item initialises it first.
         std::erase(after, "main: WM_INITMENU @ mainClient");
         EXPECT_EQ(after, c.handOffs);
-        EXPECT_FALSE(platform::post(program.shell().mainFrame, msgSettingsChanged)) << "the loop has ended";
+        EXPECT_FALSE(platform::post(program.shell().mainFrame, resources::msgSettingsChanged)) << "the loop has ended";
         EXPECT_EQ(program.shell().commandState, 1) << "Exit leaves the last command as it was";
         program.end();
     }

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "platform/windows.h"
-#include "shell/program_messages.h"
+#include "resources/program_messages.h"
 #include "shell/startup.h"
 #include "shell/workers.h"
 
@@ -42,7 +42,7 @@ void TestProgram::end() {
 
 bool TestProgram::waitForWorkerDone() {
     const bool done = platform::test::runUntil(
-        [&] { return count(TraceKind::Receive, msgWorkerDone) > 0 && !isWorkerRunning(*shell_); });
+        [&] { return count(TraceKind::Receive, resources::msgWorkerDone) > 0 && !isWorkerRunning(*shell_); });
     platform::test::runUntilIdle();
     return done;
 }
@@ -89,8 +89,8 @@ std::vector<std::string> TestProgram::handOffs() const {
     for (const Traced& t : trace()) {
         const TraceEvent& e = t.event;
         const bool paints =
-            e.msg == msgPaintStatus || e.msg == platform::WM_PAINT || e.msg == platform::WM_ERASEBACKGROUND;
-        const bool chartSample = e.msg == msgDrawChart;
+            e.msg == resources::msgPaintStatus || e.msg == platform::WM_PAINT || e.msg == platform::WM_ERASEBACKGROUND;
+        const bool chartSample = e.msg == resources::msgDrawChart;
         if (paints || chartSample) {
             continue;
         }
@@ -138,27 +138,27 @@ std::string messageName(unsigned msg) {
             return "WM_INITMENU";
         case platform::WM_ERASEBACKGROUND:
             return "WM_ERASEBACKGROUND";
-        case msgLearnParams:
+        case resources::msgLearnParams:
             return "msgLearnParams";
-        case msgLayerSizes:
+        case resources::msgLayerSizes:
             return "msgLayerSizes";
-        case msgWorkerDone:
+        case resources::msgWorkerDone:
             return "msgWorkerDone";
-        case msgPaintStatus:
+        case resources::msgPaintStatus:
             return "msgPaintStatus";
-        case msgWorkerGo:
+        case resources::msgWorkerGo:
             return "msgWorkerGo";
-        case msgDrawChart:
+        case resources::msgDrawChart:
             return "msgDrawChart";
-        case msgWorkerRun:
+        case resources::msgWorkerRun:
             return "msgWorkerRun";
-        case msgDrawGrid:
+        case resources::msgDrawGrid:
             return "msgDrawGrid";
-        case msgTrainWorkerReady:
+        case resources::msgTrainWorkerReady:
             return "msgTrainWorkerReady";
-        case msgLoopWorkerReady:
+        case resources::msgLoopWorkerReady:
             return "msgLoopWorkerReady";
-        case msgSettingsChanged:
+        case resources::msgSettingsChanged:
             return "msgSettingsChanged";
         default:
             return std::to_string(msg);

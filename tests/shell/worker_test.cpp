@@ -16,7 +16,7 @@
 #include "platform/testing/testing.h"
 #include "platform/windows.h"
 #include "resources/dialog_templates.h"
-#include "shell/program_messages.h"
+#include "resources/program_messages.h"
 #include "shell/workers.h"
 #include "tests/shell/test_program.h"
 #include "tests/support/series_fixture.h"
@@ -130,7 +130,7 @@ TEST_F(Workers, ATrainingRunHandsOverInOrderAndEndsWithTheResultsDialog) {
     int posted = 0;
     int taken = 0;
     for (const Traced& t : program.trace()) {
-        if (t.event.msg == msgDrawChart) {
+        if (t.event.msg == resources::msgDrawChart) {
             posted += t.event.kind == TraceKind::Post && !t.onMainThread && t.event.window == shell.chartFrame;
             taken +=
                 t.event.kind == TraceKind::Receive && t.onMainThread && program.windowName(t.event.window) == "chart";
@@ -278,7 +278,7 @@ TEST_F(Workers, ClosingTheMainWindowDuringATrainingRunEndsTheProgramAtOnce) {
         program.end();
         EXPECT_FALSE(isWorkerRunning(program.shell()));
         EXPECT_LE(program.state().cycleCount.load(), 32767) << "the run was cut short";
-        EXPECT_EQ(program.count(TraceKind::Receive, msgWorkerDone), 0);
+        EXPECT_EQ(program.count(TraceKind::Receive, resources::msgWorkerDone), 0);
         EXPECT_TRUE(test::takeBoxes().empty());
     }
 }
