@@ -2,9 +2,9 @@
 
 #include "dialogs/results_dialog.h"
 #include "platform/windows.h"
+#include "resources/program_messages.h"
 #include "resources/resources.h"
 #include "shell/menu.h"
-#include "resources/program_messages.h"
 #include "shell/status_display.h"
 #include "shell/trace.h"
 #include "shell/workers.h"

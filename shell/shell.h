@@ -74,6 +74,11 @@ struct Shell {
     WorkerSlot worker;
     std::string virtualFolder;  // where the virtual loop writes its files; empty: the current folder
     TraceHook trace;
+    // Called by a worker on its own thread just before its training or
+    // virtual loop; unlike the trace it may block, so that a test holds the
+    // worker inside its run (and releases it before the program ends). The
+    // program itself sets none.
+    std::function<void(WorkerKind)> workerGate;
 };
 
 }  // namespace quarvel::shell

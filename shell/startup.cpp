@@ -4,11 +4,12 @@
 #include <memory>
 
 #include "chart/chart_window.h"
+#include "platform/dialogs.h"
 #include "platform/windows.h"
+#include "resources/program_messages.h"
 #include "resources/resources.h"
 #include "shell/main_window.h"
 #include "shell/menu.h"
-#include "resources/program_messages.h"
 #include "shell/trace.h"
 #include "shell/workers.h"
 
@@ -46,6 +47,7 @@ void addStringTables() {
 }
 
 bool createWindows(Shell& shell) {
+    platform::setLanguage(shell.state.languageOffset != 0);
     platform::FrameTemplate mainTemplate;
     mainTemplate.title = resources::kMainTitle;
     mainTemplate.clientWidth = kMainWidth;

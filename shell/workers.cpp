@@ -3,8 +3,8 @@
 #include <ctime>
 
 #include "platform/dialogs.h"
-#include "resources/resources.h"
 #include "resources/program_messages.h"
+#include "resources/resources.h"
 #include "shell/trace.h"
 #include "training/training_cycles.h"
 #include "training/virtual_loop.h"
@@ -27,6 +27,9 @@ void doWork(Shell& shell, WorkerKind kind, const std::stop_token& stop) {
     const auto chartSample = [&shell] {
         postMessage(shell, shell.chartFrame, resources::msgDrawChart);
     };
+    if (shell.workerGate) {
+        shell.workerGate(kind);
+    }
     note(shell, TraceKind::WorkBegin);
     if (kind == WorkerKind::Training) {
         shell.worker.status = runTrainingCycles(shell.state, {chartSample, stop});

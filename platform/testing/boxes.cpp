@@ -225,6 +225,13 @@ void pressSpace(Window dialog) {
     clickKey(dialog, Qt::Key_Space);
 }
 
+void closeBox(Window dialogOrBox) {
+    const auto record = pd::findWindow(dialogOrBox);
+    if (record && record->kind == pd::Kind::Dialog && record->widget != nullptr) {
+        record->widget->close();
+    }
+}
+
 int focusedItem(Window dialog) {
     pd::DialogState* state = pd::dialogState(dialog);
     if (state == nullptr) {

@@ -70,6 +70,9 @@ void pressEscape(Window dialog);
 void pressTab(Window dialog);
 void pressSpace(Window dialog);
 
+// Closes a dialog or box as the close button of its frame would.
+void closeBox(Window dialogOrBox);
+
 // The id of the dialog's field that has the focus; 0 for none.
 int focusedItem(Window dialog);
 // An entry field's limit (characters); -1 for anything else. Its text is

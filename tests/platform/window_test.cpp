@@ -95,6 +95,15 @@ TEST_F(Frames, ClosingTheFrameEndsTheMessageLoopThroughTheDefaultProcedure) {
     EXPECT_FALSE(post(w.frame, kOwnMessage)) << "the main loop has ended";
 }
 
+TEST_F(Frames, PlacedOnTheScreenByTheTopLeftCornerGivenFrameOrClient) {
+    const FrameWindows first = makeFrame();
+    const FrameWindows second = makeFrame();
+    placeFrame(first.frame, 0, 0);
+    placeFrame(second.client, windowRect(first.frame).width(), 40);
+    EXPECT_EQ(test::framePlace(first.frame), (test::ScreenPlace{0, 0}));
+    EXPECT_EQ(test::framePlace(second.frame), (test::ScreenPlace{windowRect(first.frame).width(), 40}));
+}
+
 TEST_F(Frames, AFrameThatIsNotClosableIgnoresTheClose) {
     FrameTemplate frameTemplate;
     frameTemplate.closable = false;

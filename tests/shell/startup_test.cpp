@@ -2,10 +2,12 @@
 // program ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/dialogs.h"
 #include "platform/testing/testing.h"
 #include "platform/windows.h"
 #include "resources/program_messages.h"
@@ -48,6 +50,11 @@ TEST_F(Startup, TheFirstCharacterOfTheFirstArgumentChoosesTheLanguage) {
         EXPECT_EQ(texts.front().text, c.heading);
         test::openMenu(program.shell().mainFrame, 1001);
         EXPECT_EQ(test::menuItems(program.shell().mainFrame)[1].text, c.firstItem);
+        // Qt's own texts follow: the file box's Cancel button.
+        test::answerNextFileBox(std::nullopt);
+        platform::fileBox(program.shell().mainFrame, "file");
+        const auto buttons = test::takeBoxes().back().buttons;
+        EXPECT_NE(std::find(buttons.begin(), buttons.end(), c.offset != 0 ? "Abbrechen" : "Cancel"), buttons.end());
     }
 }
 

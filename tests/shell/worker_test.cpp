@@ -3,6 +3,8 @@
 // program while a worker runs.
 #include <gtest/gtest.h>
 
+#include <latch>
+
 #include <sys/resource.h>
 
 #include <chrono>
@@ -165,6 +167,33 @@ TEST_F(Workers, ATrainingRunHandsOverInOrderAndEndsWithTheResultsDialog) {
         EXPECT_EQ(boxes[0].items.at(id), text) << "field " << id;
     }
     EXPECT_EQ(shell.menuLocks, (std::array<std::int16_t, 7>{0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(Workers, AWorkerHeldAtTheGateHasNotBegunItsRunUntilReleased) {
+    TestProgram program;
+    ASSERT_TRUE(program.started());
+    Shell& shell = program.shell();
+    prepareSeries(program.state());
+    std::latch atGate{1};
+    std::latch release{1};
+    std::atomic<bool> training{false};
+    shell.workerGate = [&](WorkerKind kind) {
+        training = kind == WorkerKind::Training;
+        atGate.count_down();
+        release.wait();
+    };
+    answerResults();
+    ASSERT_TRUE(startTrainingWorker(shell));
+    ASSERT_TRUE(test::runUntil([&] { return atGate.try_wait(); }));
+    test::runUntilIdle();
+    EXPECT_TRUE(training);
+    EXPECT_TRUE(isWorkerRunning(shell));
+    EXPECT_EQ(program.count(TraceKind::WorkBegin, 0), 0);
+    EXPECT_EQ(program.state().cycleCount.load(), 0);
+    release.count_down();
+    ASSERT_TRUE(program.waitForWorkerDone());
+    EXPECT_EQ(program.count(TraceKind::WorkBegin, 0), 1);
+    EXPECT_GT(program.state().cycleCount.load(), 0);
 }
 
 TEST_F(Workers, AVirtualLoopOfThreeStepsRepaintsTheMainWindowAfterEachStep) {
