@@ -16,9 +16,12 @@ namespace quarvel {
 
 namespace {
 
+std::string folderOf(const std::string& path);
+
 Status writeError(const std::string& path, int err) {
     return Error{
-        ErrorKind::CannotWrite, path, 0, 0, std::string("cannot be written: ") + std::strerror(err), kExitFailure};
+        ErrorKind::CannotWrite, path, 0, 0, std::string("cannot be written: ") + std::strerror(err), kExitFailure,
+        fileProblem(path, err), err};
 }
 
 bool writeAll(int fd, const std::string& content) {
@@ -73,6 +76,32 @@ std::string folderOf(const std::string& path) {
 
 }  // namespace
 
+FileProblem fileProblem(const std::string& path, int err) {
+    switch (err) {
+        case 0:
+            return FileProblem::None;
+        case ENOENT: {
+            struct stat info {};
+            const bool folderThere = ::stat(folderOf(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+            return folderThere ? FileProblem::DoesNotExist : FileProblem::FolderDoesNotExist;
+        }
+        case ENOTDIR:
+            return FileProblem::FolderDoesNotExist;
+        case EACCES:
+        case EPERM:
+            return FileProblem::PermissionDenied;
+        case EISDIR:
+            return FileProblem::IsAFolder;
+        case ENAMETOOLONG:
+            return FileProblem::NameTooLong;
+        case ENOSPC:
+        case EDQUOT:
+            return FileProblem::DiskFull;
+        default:
+            return FileProblem::Other;
+    }
+}
+
 Status readTextFile(const std::string& path, std::string& text) {
     errno = 0;
     std::ifstream in(path, std::ios::binary);
@@ -82,12 +111,16 @@ Status readTextFile(const std::string& path, std::string& text) {
     const bool folder = in && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     if (!in || folder) {
         const int err = folder ? EISDIR : openError;
+        // A stream that fails without an error number has found no file.
+        const int problem = err != 0 ? err : ENOENT;
         return Error{ErrorKind::CannotOpen,
                      path,
                      0,
                      0,
                      std::string("cannot be opened: ") + (err ? std::strerror(err) : "no such file"),
-                     kExitFailure};
+                     kExitFailure,
+                     fileProblem(path, problem),
+                     problem};
     }
     std::ostringstream buffer;
     buffer << in.rdbuf();

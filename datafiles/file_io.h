@@ -7,7 +7,12 @@
 
 namespace quarvel {
 
-// Reads the whole file into `text`. Fails with CannotOpen naming the file.
+// The problem that the system's error number `err` means for an operation
+// on `path`; a missing file is told apart from a missing folder by looking.
+FileProblem fileProblem(const std::string& path, int err);
+
+// Reads the whole file into `text`. Fails with CannotOpen naming the file and
+// its problem.
 Status readTextFile(const std::string& path, std::string& text);
 
 // Writes `content` as the file `path` without ever leaving a half-written
@@ -17,7 +22,8 @@ Status readTextFile(const std::string& path, std::string& text);
 // left as it was. The new file gets mode 0666 less the umask, or the mode of
 // the file it replaces; a symbolic link is followed and its target replaced;
 // an existing target that is not a regular file (a device, a pipe) is written
-// in place.
+// in place. A failure carries its problem (the disk full, the folder missing,
+// ...) beside the words.
 Status writeFileAtomically(const std::string& path, const std::string& content);
 
 }  // namespace quarvel

@@ -208,6 +208,30 @@ bool NumberScanner::readInt(std::int32_t& value) {
     return true;
 }
 
+double leadingReal(std::string_view text) {
+    const std::string terminated(text);
+    return strtod_l(terminated.c_str(), nullptr, cLocale());
+}
+
+std::int64_t leadingInteger(std::string_view text) {
+    std::size_t p = 0;
+    while (p < text.size() && isSpace(text[p])) {
+        ++p;
+    }
+    bool negative = false;
+    if (p < text.size() && (text[p] == '-' || text[p] == '+')) {
+        negative = text[p] == '-';
+        ++p;
+    }
+    std::uint64_t magnitude = 0;
+    const std::uint64_t limit = negative ? std::uint64_t(INT64_MAX) + 1 : std::uint64_t(INT64_MAX);
+    for (; p < text.size() && isDigit(text[p]); ++p) {
+        const std::uint64_t d = std::uint64_t(text[p] - '0');
+        magnitude = magnitude > (limit - d) / 10 ? limit : magnitude * 10 + d;
+    }
+    return negative ? std::int64_t(0 - magnitude) : std::int64_t(magnitude);
+}
+
 void appendFixed(std::string& out, float value, int width) {
     char digits[64];
     std::size_t length = 0;

@@ -44,6 +44,17 @@ private:
     std::int64_t values_ = 0;
 };
 
+// The number at the start of `text` as strtod reads it in the C locale:
+// leading whitespace and a sign accepted, a decimal point only, "inf", "nan"
+// and hexadecimal forms as strtod takes them; the conversion stops at the
+// first character that does not fit, and a text without a number gives 0.
+double leadingReal(std::string_view text);
+
+// The decimal integer at the start of `text` as strtol with base 10 reads it
+// in the C locale into a 64-bit long: leading whitespace and a sign
+// accepted, no digits give 0, a value beyond 64 bits is clamped.
+std::int64_t leadingInteger(std::string_view text);
+
 // Appends `value` as printf's "%W.6f" writes it in the C locale (W = width, 0
 // for none): six decimals, ties to even, "-0.000000" for a tiny negative. A
 // value that is not finite is written "#NAN", "#INF" or "-#INF", padded to the

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "datafiles/number_text.h"
+#include "dialogs/fields.h"
 #include "platform/dialogs.h"
 #include "resources/dialog_templates.h"
 
@@ -10,22 +10,16 @@ namespace quarvel::dialogs {
 
 namespace {
 
-std::string realText(float value) {
-    std::string text;
-    appendValue(text, value);
-    return text;
-}
-
 void fill(const AppState& state, platform::Window dialog) {
     using namespace resources;
-    // The cycle field's limit comes after its text, as the template has it.
-    platform::setDialogItemText(dialog, kResultsCycles, std::to_string(state.cycleCount.load()));
-    platform::setTextLimit(dialog, kResultsCycles, 8);
-    platform::setDialogItemText(dialog, kResultsMaxError, realText(state.maxError.load()));
-    platform::setDialogItemText(dialog, kResultsLearnRate, realText(state.learnRate.load()));
-    platform::setDialogItemText(dialog, kResultsTolerance, realText(state.errorTolerance.load()));
-    platform::setDialogItemText(dialog, kResultsLayers, std::to_string(state.network.layerCount));
-    platform::setDialogItemText(dialog, kResultsLastMaxError, realText(state.lastMaxError.load()));
+    setIntegerField(dialog, kResultsCycles, state.cycleCount.load());
+    setRealField(dialog, kResultsMaxError, state.maxError.load());
+    setRealField(dialog, kResultsLearnRate, state.learnRate.load());
+    setRealField(dialog, kResultsTolerance, state.errorTolerance.load());
+    setIntegerField(dialog, kResultsLayers, state.network.layerCount);
+    setRealField(dialog, kResultsLastMaxError, state.lastMaxError.load());
+    // The cycle field's limit is set after its text, as it always was.
+    setFieldLimits(dialog, kResultsDialog);
 }
 
 }  // namespace

@@ -25,6 +25,19 @@ enum class ErrorKind {
     NotReady,           // the operation needs something that is not there yet
 };
 
+// Why a file could not be opened or written, for a message in the user's
+// language. Other: see Error::systemError.
+enum class FileProblem {
+    None,
+    DoesNotExist,
+    FolderDoesNotExist,  // or a part of the path is not a folder
+    PermissionDenied,
+    IsAFolder,
+    NameTooLong,
+    DiskFull,
+    Other,
+};
+
 // Exit statuses of the batch front end, kept from the program's history:
 // the training-data and memory failures ended it with -1, a structure file
 // without its "N" with -2.
@@ -39,6 +52,9 @@ struct Error {
     std::int64_t line = 0;   // 1-based line of that value, 0 if none
     std::string detail;      // what is wrong, in words
     int exitStatus = kExitFailure;
+    // CannotOpen and CannotWrite: why, and the system's error number.
+    FileProblem problem = FileProblem::None;
+    int systemError = 0;
 };
 
 // One English sentence, e.g. "train.dat: value 17 (line 5) is not a number".

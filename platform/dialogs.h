@@ -33,6 +33,10 @@ struct DialogItem {
 struct DialogTemplate {
     int id = 0;
     std::string title;
+    // The frame's place on the desktop as the template gives it, from the
+    // desktop's bottom left; dialogBox still centres the dialog over its owner.
+    int x = 0;
+    int y = 0;
     int width = 0;  // dialog units
     int height = 0;
     std::vector<DialogItem> items;

@@ -10,7 +10,8 @@ namespace quarvel::resources {
 
 namespace {
 
-constexpr std::array<platform::StringEntry, 48> kStrings{{
+// German quotation marks are „ and “.
+constexpr platform::StringEntry kStrings[] = {
     // Menu items 1002 to 1014.
     {2000, "New"},
     {2001, "Open"},
@@ -61,7 +62,88 @@ constexpr std::array<platform::StringEntry, 48> kStrings{{
     {5308, "Fehler im Zyklus"},
     {5309, "Schichten"},
     {5310, "Rechenzeit"},
-}};
+    // The Stop item, 1015.
+    {2013, "Stop"},
+    {5013, "Anhalten"},
+    // Message boxes. {n} stands for the n-th value given to the text.
+    {2400, "QUARVEL 1.0"},
+    {2401, "no file/keine Datei"},
+    {2402, "Ok"},
+    {2403, "Cancel"},
+    {2404, "\"{1}\" is not possible while training is running."},
+    {2405, "The number of layers must be between 2 and 22; {1} was entered."},
+    {2406, "The number of inputs must not be negative; {1} was entered."},
+    {2407, "The number of outputs must be at least 1; {1} was entered."},
+    {2408, "Layer {1} needs at least 1 unit; {2} was entered."},
+    {2409, "The number of observations must be at least 1; {1} was entered."},
+    {2410, "\"{1}\" needs a network; build one with \"New\" or open one with \"Open\" first."},
+    {2411, "\"{1}\" needs training data that fit the current network; train it with \"New\" or \"Open\" first."},
+    {2412, "\"{1}\" needs a forecast input; run \"Virtuell\" first."},
+    {2413, "A forecast needs at least as many inputs as outputs; this network has {1} inputs and {2} outputs."},
+    {2414, "This network has no inputs; there is nothing to propagate."},
+    {2415, "No file name was entered."},
+    {2416, "The file \"{1}\" cannot be opened: {2}."},
+    {2417, "The file \"{1}\" cannot be written: {2}."},
+    {2418, "In the file \"{1}\", value {2} (line {3}) is not a number."},
+    {2419, "In the file \"{1}\", value {2} (line {3}) is not a finite number."},
+    {2420, "The training data file \"{1}\" ends early: it holds {2} of {3} values."},
+    {2421, "The structure file \"{1}\" ends early."},
+    {2422, "The file \"{1}\" is not a structure file: it does not begin with \"N\"."},
+    {2423, "The structure file \"{1}\" describes a network that cannot be built."},
+    {2424, "The structure file \"{1}\" declares more weights than it can hold."},
+    {2425, "There is not enough memory for this command."},
+    {2426, "The training diverged: the weights are no longer finite numbers. The network is as it was before the run."},
+    {2427, "The command failed: {1}."},
+    {5400, "QUARVEL 1.0"},
+    {5401, "no file/keine Datei"},
+    {5402, "Ok"},
+    {5403, "Abbruch"},
+    {5404, "„{1}“ ist nicht möglich, solange das Training läuft."},
+    {5405, "Die Anzahl der Schichten muss zwischen 2 und 22 liegen; eingegeben wurde {1}."},
+    {5406, "Die Anzahl der Eingabeneuronen darf nicht negativ sein; eingegeben wurde {1}."},
+    {5407, "Die Anzahl der Ausgabeneuronen muss mindestens 1 sein; eingegeben wurde {1}."},
+    {5408, "Schicht {1} braucht mindestens 1 Neuron; eingegeben wurde {2}."},
+    {5409, "Die Anzahl der Beobachtungen muss mindestens 1 sein; eingegeben wurde {1}."},
+    {5410, "„{1}“ braucht ein Netz; legen Sie zuerst mit „Neu“ eines an oder laden Sie eines mit „Öffnen“."},
+    {5411,
+     "„{1}“ braucht Trainingsdaten, die zum aktuellen Netz passen; trainieren Sie es zuerst mit „Neu“ oder "
+     "„Öffnen“."},
+    {5412, "„{1}“ braucht eine Eingabe für die Vorhersage; führen Sie zuerst „Virtuell“ aus."},
+    {5413,
+     "Eine Vorhersage braucht mindestens so viele Eingaben wie Ausgaben; dieses Netz hat {1} Eingaben und {2} "
+     "Ausgaben."},
+    {5414, "Dieses Netz hat keine Eingaben; es gibt nichts zu propagieren."},
+    {5415, "Es wurde kein Dateiname eingegeben."},
+    {5416, "Die Datei „{1}“ kann nicht geöffnet werden: {2}."},
+    {5417, "Die Datei „{1}“ kann nicht geschrieben werden: {2}."},
+    {5418, "In der Datei „{1}“ ist Wert {2} (Zeile {3}) keine Zahl."},
+    {5419, "In der Datei „{1}“ ist Wert {2} (Zeile {3}) keine endliche Zahl."},
+    {5420, "Die Trainingsdatei „{1}“ endet zu früh: sie enthält {2} von {3} Werten."},
+    {5421, "Die Strukturdatei „{1}“ endet zu früh."},
+    {5422, "Die Datei „{1}“ ist keine Strukturdatei: sie beginnt nicht mit „N“."},
+    {5423, "Die Strukturdatei „{1}“ beschreibt ein Netz, das sich nicht bilden lässt."},
+    {5424, "Die Strukturdatei „{1}“ gibt mehr Gewichte an, als sie enthalten kann."},
+    {5425, "Für diesen Befehl reicht der Arbeitsspeicher nicht aus."},
+    {5426,
+     "Das Training ist divergiert: die Gewichte sind keine endlichen Zahlen mehr. Das Netz ist so wie vor dem "
+     "Lauf."},
+    {5427, "Der Befehl ist fehlgeschlagen: {1}."},
+    // Why a file cannot be opened or written.
+    {2500, "it does not exist"},
+    {2501, "its folder does not exist"},
+    {2502, "permission denied"},
+    {2503, "it is a folder"},
+    {2504, "the name is too long"},
+    {2505, "the disk is full"},
+    {2506, "system error {1}"},
+    {5500, "sie existiert nicht"},
+    {5501, "ihr Ordner existiert nicht"},
+    {5502, "keine Berechtigung"},
+    {5503, "das ist ein Ordner"},
+    {5504, "der Name ist zu lang"},
+    {5505, "der Datenträger ist voll"},
+    {5506, "Systemfehler {1}"},
+};
 
 // The icon: a small network of three layers, white units joined by cyan
 // connections on a dark blue square with rounded corners.
@@ -104,29 +186,38 @@ std::span<const platform::StringEntry> strings() {
     return kStrings;
 }
 
+std::string_view stringText(int id) {
+    for (const platform::StringEntry& entry : kStrings) {
+        if (entry.id == id) {
+            return entry.text;
+        }
+    }
+    return {};
+}
+
 std::vector<platform::PullDown> mainMenu() {
     return {
-        {1001,
+        {kDialogMenu,
          "~Dialog",
          {
-             {1002, "~Neu", false},
-             {1003, "~Oeffnen", false},
-             {1004, "~Propag. laden", false},
-             {1005, "~Propagieren", true},
-             {1006, "~Virtuell", true},
-             {1007, "~VirtuellStru", true},
-             {1008, "~VirtuellProp", true},
-             {1009, "~VirtuellSchleife", true},
-             {1010, "~Speichern", true},
-             {1011, "~Ende\tF3", false},
+             {kNewItem, "~Neu", false},
+             {kOpenItem, "~Oeffnen", false},
+             {kPropLoadItem, "~Propag. laden", false},
+             {kPropagateItem, "~Propagieren", true},
+             {kVirtuellItem, "~Virtuell", true},
+             {kVirtStruItem, "~VirtuellStru", true},
+             {kVirtPropItem, "~VirtuellProp", true},
+             {kVirtCycleItem, "~VirtuellSchleife", true},
+             {kSaveItem, "~Speichern", true},
+             {kExitItem, "~Ende\tF3", false},
          }},
-        {1200,
+        {kOptionMenu,
          "~Option",
          {
-             {1012, "~Zieldaten", false},
-             {1013, "~Einstellung", false},
+             {kCompareDataItem, "~Zieldaten", false},
+             {kDefaultItem, "~Einstellung", false},
          }},
-        {1051, "~INFO", {{1014, "Über", false}}},
+        {kInfoMenu, "~INFO", {{kAboutItem, "Über", false}}},
     };
 }
 

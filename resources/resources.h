@@ -5,20 +5,22 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/windows.h"
+#include "resources/ids.h"
 
 namespace quarvel::resources {
-
-inline constexpr int kMainResources = 1000;  // menu, accelerator table, icon
-inline constexpr int kGermanOffset = 3000;
 
 inline constexpr const char* kMainTitle = "QUARVEL 1.0";  // the same in both languages
 inline constexpr const char* kChartTitle = "QUARVEL 1.0 Chart";
 
 // Every string of the program, both languages, for platform::addStrings.
 std::span<const platform::StringEntry> strings();
+
+// The whole text of string `id` (no buffer cuts it); empty for an unknown id.
+std::string_view stringText(int id);
 
 // The menu template: the menu bar entries 1001, 1200 and 1051 with their
 // items 1002 to 1014, the template texts ("~" marks the mnemonic, a tab the
@@ -30,16 +32,5 @@ std::vector<platform::Accelerator> mainAccelerators();
 
 // The main window's icon, 32 x 32 pels.
 platform::Icon programIcon();
-
-// The menu items and their string ids: item 1002 + k shows string
-// 2000 + languageOffset + k at each menu initialisation.
-inline constexpr int kFirstMenuItem = 1002;
-inline constexpr int kMenuItemCount = 13;
-inline constexpr int kFirstMenuString = 2000;
-inline constexpr int kExitItem = 1011;  // also given by F3
-
-// The status display: its heading 2300, the labels of its rows 2301 to 2310.
-inline constexpr int kStatusHeading = 2300;
-inline constexpr int kLastErrorLabel = 2307;  // also the chart's label
 
 }  // namespace quarvel::resources

@@ -53,7 +53,7 @@ long mainWindowProc(Shell& shell, Window window, unsigned msg, long p1, long p2)
         case resources::msgWorkerDone:
             finishWorker(shell);
             dialogs::openResultsDialog(shell.state, shell.mainFrame);
-            clearMenuLocks(shell, 1005, 1010);
+            clearMenuLocks(shell, resources::kPropagateItem, resources::kSaveItem);
             repaint(shell, shell.mainFrame);
             return 0;
         case resources::msgSettingsChanged:

@@ -16,7 +16,7 @@ constexpr int kItemTextBuffer = 13;
 
 void setInitialMenuLocks(Shell& shell) {
     shell.menuLocks.fill(1);
-    shell.menuLocks[0] = 0;  // 1004
+    shell.menuLocks[std::size_t(resources::kPropLoadItem - kFirstLockedItem)] = 0;
 }
 
 void clearMenuLocks(Shell& shell, int firstItem, int lastItem) {

@@ -15,6 +15,7 @@
 #include "engine/status.h"
 #include "platform/messages.h"
 #include "platform/threads.h"
+#include "resources/ids.h"
 
 namespace quarvel::shell {
 
@@ -52,8 +53,8 @@ struct WorkerSlot {
 
 // Menu items 1004 to 1010 have one lock each; a lock of 0 lets the next menu
 // initialisation enable its item.
-inline constexpr int kFirstLockedItem = 1004;
-inline constexpr int kLastLockedItem = 1010;
+inline constexpr int kFirstLockedItem = resources::kPropLoadItem;
+inline constexpr int kLastLockedItem = resources::kSaveItem;
 inline constexpr int kLockedItemCount = kLastLockedItem - kFirstLockedItem + 1;
 
 struct Shell {

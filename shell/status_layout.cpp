@@ -4,6 +4,7 @@
 
 #include "datafiles/number_text.h"
 #include "platform/windows.h"
+#include "resources/ids.h"
 
 namespace quarvel::shell {
 
@@ -69,30 +70,32 @@ std::vector<StatusText> statusRows(const AppState& state, const StringLoader& lo
         int id;
         std::string name;
     } files[] = {
-        {40, 2301, state.trainingFileName},     {80, 2302, state.structureFileName},
-        {120, 2303, state.propagationFileName}, {140, 2304, state.virtualResultFileName.get()},
-        {160, 2305, state.resultFileName},
+        {40, resources::kTrainingFileLabel, state.trainingFileName},
+        {80, resources::kStructureFileLabel, state.structureFileName},
+        {120, resources::kPropagationFileLabel, state.propagationFileName},
+        {140, resources::kVirtualResultFileLabel, state.virtualResultFileName.get()},
+        {160, resources::kResultFileLabel, state.resultFileName},
     };
     for (const auto& f : files) {
         label(f.y, f.id);
         value(f.y, firstCharacters(f.name, kFileWidth));
     }
-    label(190, 2306);
+    label(190, resources::kCycleLabel);
     value(190, integerValue(state.cycleCount.load()));
-    label(230, 2307);
+    label(230, resources::kLastErrorLabel);
     value(230, floatValue(state.maxError.load()));
-    label(270, 2308);
+    label(270, resources::kErrorInCycleLabel);
     value(270, floatValue(state.lastMaxError.load()));
     fixedLabel(310, "Beta     :");
     value(310, floatValue(state.learnRate.load()));
     fixedLabel(350, "Epsilon  :");
     value(350, floatValue(state.errorTolerance.load()));
-    label(390, 2309);
+    label(390, resources::kLayersLabel);
     value(390, integerValue(state.network.layerCount));
     for (std::size_t l = 0; l < state.network.layerSizes.size(); ++l) {
         value(390, integerValue(state.network.layerSizes[l]), 250 + 50 * int(l));
     }
-    label(430, 2310);
+    label(430, resources::kStartTimeLabel);
     if (state.startTimeValid.load() > 0) {
         value(430, clockText(std::time_t(state.startTime.load())), 140);
         value(430, clockText(now), 240);

@@ -73,6 +73,69 @@ TEST(ReadTextFile, RefusesAMissingFileOrAFolderNamingIt) {
     }
 }
 
+// The problem travels with the error, so that the desktop program can say it
+// in the user's language.
+TEST(FileProblems, ReadAndWriteNameWhatIsWrongWithThePath) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "folder");
+    const std::string plain = dir.write("plain.txt", "x");
+    const std::string longName = dir.file(std::string(300, 'n'));
+    const struct {
+        std::string path;
+        FileProblem problem;
+    } cases[] = {
+        {dir.file("missing.dat"), FileProblem::DoesNotExist},
+        {dir.file("no/such/folder/a.dat"), FileProblem::FolderDoesNotExist},
+        {plain + "/a.dat", FileProblem::FolderDoesNotExist},  // a file where a folder is due
+        {dir.file("folder"), FileProblem::IsAFolder},
+        {longName, FileProblem::NameTooLong},
+        {"", FileProblem::DoesNotExist},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        const Status read = readTextFile(c.path, text);
+        ASSERT_FALSE(read.ok()) << c.path;
+        EXPECT_EQ(read.error().problem, c.problem) << "read " << c.path;
+        EXPECT_NE(read.error().systemError, 0) << c.path;
+        if (c.path.empty() || c.problem == FileProblem::DoesNotExist) {
+            continue;  // a missing file is simply created
+        }
+        const Status write = writeFileAtomically(c.path, "x");
+        ASSERT_FALSE(write.ok()) << c.path;
+        EXPECT_EQ(write.error().problem, c.problem) << "write " << c.path;
+        EXPECT_NE(write.error().systemError, 0) << c.path;
+    }
+}
+
+// Problems that a test running as root cannot cause, from their numbers.
+TEST(FileProblems, FollowTheSystemsErrorNumber) {
+    const struct {
+        int err;
+        FileProblem problem;
+    } cases[] = {
+        {EACCES, FileProblem::PermissionDenied},
+        {EPERM, FileProblem::PermissionDenied},
+        {ENOSPC, FileProblem::DiskFull},
+        {EDQUOT, FileProblem::DiskFull},
+        {EROFS, FileProblem::Other},
+        {EIO, FileProblem::Other},
+        {0, FileProblem::None},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fileProblem("/tmp/a.dat", c.err), c.problem) << std::strerror(c.err);
+    }
+    if (::geteuid() != 0) {
+        TempDir dir;
+        const std::string path = dir.write("secret.dat", "1 2 3");
+        ::chmod(path.c_str(), 0);
+        std::string text;
+        const Status s = readTextFile(path, text);
+        ASSERT_FALSE(s.ok());
+        EXPECT_EQ(s.error().problem, FileProblem::PermissionDenied);
+        EXPECT_EQ(s.error().systemError, EACCES);
+    }
+}
+
 TEST(WriteFileAtomically, GivesANewFileMode0666LessTheUmask) {
     const struct {
         mode_t umask;
@@ -177,6 +240,7 @@ TEST(WriteFileAtomically, ADiskFullLeavesTheEarlierFileIntact) {
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().kind, ErrorKind::CannotWrite);
     EXPECT_EQ(s.error().file, path);
+    EXPECT_EQ(s.error().problem, FileProblem::DiskFull);
     EXPECT_NE(describe(s.error()).find(path + ": cannot be written"), std::string::npos) << describe(s.error());
     EXPECT_EQ(readFile(path), "earlier content\n");
     EXPECT_EQ(namesIn(dir.path() / "small"), std::vector<std::string>{"net.str"});

@@ -356,6 +356,50 @@ TEST(AppendFixed, WritesValuesThatAreNotFiniteAsMarkers) {
     EXPECT_EQ(fields, "0.500000    0.500000       -#INF ");
 }
 
+// What a dialog field's text gives: the C library's strtod and strtol, in the
+// C locale whatever the process's is.
+void expectLeadingNumbers() {
+    const struct {
+        const char* text;
+        double real;
+        std::int64_t integer;
+    } cases[] = {
+        {"", 0.0, 0},
+        {"abc", 0.0, 0},
+        {" \t 7", 7.0, 7},
+        {"+7", 7.0, 7},
+        {"-5x", -5.0, -5},
+        {"3.7", 3.7, 3},
+        {".5", 0.5, 0},
+        {"-0.5", -0.5, 0},
+        {"1e-2", 0.01, 1},
+        {"0,5", 0.0, 0},
+        {"0x1", 1.0, 0},  // hexadecimal for strtod, base 10 for strtol
+        {"999999999999", 999999999999.0, 999999999999},
+        {"99999999999999999999", 1e20, INT64_MAX},
+        {"-99999999999999999999", -1e20, INT64_MIN},
+        {"- 5", 0.0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(leadingReal(c.text), c.real) << '"' << c.text << '"';
+        EXPECT_EQ(leadingInteger(c.text), c.integer) << '"' << c.text << '"';
+    }
+    EXPECT_TRUE(std::isinf(leadingReal("inf")));
+    EXPECT_TRUE(std::isnan(leadingReal("nan")));
+}
+
+TEST(LeadingNumbers, ReadAsStrtodAndStrtolInTheCLocale) {
+    expectLeadingNumbers();
+}
+
+TEST(LeadingNumbers, KeepTheDecimalPointInAGermanLocale) {
+    test::GermanLocale german;
+    if (!german.active()) {
+        GTEST_SKIP() << "no German locale on this machine";
+    }
+    expectLeadingNumbers();
+}
+
 TEST(NumberText, KeepsTheDecimalPointInAGermanLocale) {
     test::GermanLocale german;
     if (!german.active()) {

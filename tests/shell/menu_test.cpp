@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/testing/testing.h"
+#include "resources/ids.h"
 #include "shell/menu.h"
 #include "tests/shell/test_program.h"
 
@@ -13,21 +14,22 @@ namespace quarvel::shell::testing {
 namespace {
 
 namespace test = platform::test;
+using namespace resources;
 using Items = std::vector<platform::test::MenuItemState>;
 
 // The menu with the given texts for the items 1002 to 1014 and the items
 // 1005 to 1010 enabled as `unlocked` says.
 Items menuWith(const std::vector<std::string>& texts, bool unlocked) {
-    Items items{{0, 1001, "~Dialog", true}};
-    for (int k = 0; k < 10; ++k) {
-        const int id = 1002 + k;
-        items.push_back({1001, id, texts[std::size_t(k)], unlocked || id < 1005 || id > 1010});
+    Items items{{0, kDialogMenu, "~Dialog", true}};
+    for (int id = kNewItem; id <= kExitItem; ++id) {
+        items.push_back(
+            {kDialogMenu, id, texts[std::size_t(id - kNewItem)], unlocked || id < kPropagateItem || id > kSaveItem});
     }
-    items.push_back({0, 1200, "~Option", true});
-    items.push_back({1200, 1012, texts[10], true});
-    items.push_back({1200, 1013, texts[11], true});
-    items.push_back({0, 1051, "~INFO", true});
-    items.push_back({1051, 1014, texts[12], true});
+    items.push_back({0, kOptionMenu, "~Option", true});
+    items.push_back({kOptionMenu, kCompareDataItem, texts[10], true});
+    items.push_back({kOptionMenu, kDefaultItem, texts[11], true});
+    items.push_back({0, kInfoMenu, "~INFO", true});
+    items.push_back({kInfoMenu, kAboutItem, texts[12], true});
     return items;
 }
 
@@ -51,18 +53,18 @@ TEST_F(Menu, ShowsTheTemplateUntilItFirstOpensAndThenTheCurrentLanguage) {
     const Window frame = program.shell().mainFrame;
     EXPECT_EQ(test::menuItems(frame), menuWith(kTemplate, false));
 
-    test::openMenu(frame, 1001);
+    test::openMenu(frame, kDialogMenu);
     EXPECT_EQ(test::menuItems(frame), menuWith(kEnglish, false));
 
     // The settings dialog's language change shows at the next opening of any
     // pull-down.
-    program.state().languageOffset = 3000;
+    program.state().languageOffset = kGermanOffset;
     EXPECT_EQ(test::menuItems(frame), menuWith(kEnglish, false));
-    test::openMenu(frame, 1200);
+    test::openMenu(frame, kOptionMenu);
     EXPECT_EQ(test::menuItems(frame), menuWith(kGerman, false));
 
     program.state().languageOffset = 0;
-    test::openMenu(frame, 1051);
+    test::openMenu(frame, kInfoMenu);
     EXPECT_EQ(test::menuItems(frame), menuWith(kEnglish, false));
 }
 
@@ -70,10 +72,10 @@ TEST_F(Menu, OnlyTheExitItemKeepsAMnemonicAfterTheFirstOpening) {
     for (const char* language : {"English", "Deutsch"}) {
         SCOPED_TRACE(language);
         TestProgram program({language});
-        test::openMenu(program.shell().mainFrame, 1001);
+        test::openMenu(program.shell().mainFrame, kDialogMenu);
         for (const auto& item : test::menuItems(program.shell().mainFrame)) {
             const bool barEntry = item.pullDown == 0;
-            EXPECT_EQ(item.text.find('~') != std::string::npos, barEntry || item.id == 1011) << item.id;
+            EXPECT_EQ(item.text.find('~') != std::string::npos, barEntry || item.id == kExitItem) << item.id;
         }
     }
 }
@@ -93,21 +95,21 @@ TEST_F(Menu, AClearedLockEnablesItsItemAtTheNextOpeningAndNothingDisablesIt) {
     };
     // Item by item, in order, each through its own lock; openings of every
     // pull-down, not only the one that holds the item, apply the locks.
-    const int pullDowns[] = {1001, 1200, 1051};
-    for (int id = 1005; id <= 1010; ++id) {
+    const int pullDowns[] = {kDialogMenu, kOptionMenu, kInfoMenu};
+    for (int id = kPropagateItem; id <= kSaveItem; ++id) {
         SCOPED_TRACE(id);
         clearMenuLocks(shell, id, id);
         EXPECT_FALSE(enabled(id)) << "a lock cleared while no menu is open waits for the next opening";
         test::openMenu(frame, pullDowns[id % 3]);
-        for (int other = 1005; other <= 1010; ++other) {
+        for (int other = kPropagateItem; other <= kSaveItem; ++other) {
             EXPECT_EQ(enabled(other), other <= id) << other;
         }
     }
     // Set again (which the program never does), the locks leave the items
     // as they are.
     shell.menuLocks.fill(1);
-    test::openMenu(frame, 1001);
-    for (int id = 1002; id <= 1014; ++id) {
+    test::openMenu(frame, kDialogMenu);
+    for (int id = kNewItem; id <= kAboutItem; ++id) {
         EXPECT_TRUE(enabled(id)) << id;
     }
 }
@@ -115,11 +117,11 @@ TEST_F(Menu, AClearedLockEnablesItsItemAtTheNextOpeningAndNothingDisablesIt) {
 TEST_F(Menu, ClearingARangeOfLocksStaysWithinTheLockedItems) {
     TestProgram program;
     Shell& shell = program.shell();
-    clearMenuLocks(shell, 1005, 1010);
+    clearMenuLocks(shell, kPropagateItem, kSaveItem);
     EXPECT_EQ(shell.menuLocks, (std::array<std::int16_t, 7>{0, 0, 0, 0, 0, 0, 0}));
     setInitialMenuLocks(shell);
-    clearMenuLocks(shell, 1000, 1005);  // ids outside 1004..1010 have no lock
-    clearMenuLocks(shell, 1010, 1020);
+    clearMenuLocks(shell, 1000, kPropagateItem);  // ids outside 1004..1010 have no lock
+    clearMenuLocks(shell, kSaveItem, 1020);
     EXPECT_EQ(shell.menuLocks, (std::array<std::int16_t, 7>{0, 0, 1, 1, 1, 1, 0}));
 }
 

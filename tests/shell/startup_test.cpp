@@ -10,6 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/testing/testing.h"
 #include "platform/windows.h"
+#include "resources/ids.h"
 #include "resources/program_messages.h"
 #include "tests/shell/test_program.h"
 
@@ -33,11 +34,11 @@ TEST_F(Startup, TheFirstCharacterOfTheFirstArgumentChoosesTheLanguage) {
         {"EmptyArgument", {""}, 0, "Neuronal Net Data", "New"},
         {"OtherLetter", {"x"}, 0, "Neuronal Net Data", "New"},
         {"LowerCaseEnglishWord", {"english"}, 0, "Neuronal Net Data", "New"},
-        {"CapitalD", {"D"}, 3000, "Aktuelle Netzdaten", "Neu"},
-        {"SmallD", {"d"}, 3000, "Aktuelle Netzdaten", "Neu"},
-        {"AWordBeginningWithD", {"Deutsch"}, 3000, "Aktuelle Netzdaten", "Neu"},
+        {"CapitalD", {"D"}, resources::kGermanOffset, "Aktuelle Netzdaten", "Neu"},
+        {"SmallD", {"d"}, resources::kGermanOffset, "Aktuelle Netzdaten", "Neu"},
+        {"AWordBeginningWithD", {"Deutsch"}, resources::kGermanOffset, "Aktuelle Netzdaten", "Neu"},
         {"DOnlyAsSecondArgument", {"x", "D"}, 0, "Neuronal Net Data", "New"},
-        {"DFirstAndMoreArguments", {"d", "english"}, 3000, "Aktuelle Netzdaten", "Neu"},
+        {"DFirstAndMoreArguments", {"d", "english"}, resources::kGermanOffset, "Aktuelle Netzdaten", "Neu"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -48,7 +49,7 @@ TEST_F(Startup, TheFirstCharacterOfTheFirstArgumentChoosesTheLanguage) {
         const auto texts = test::drawnTexts(program.shell().mainClient);
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(texts.front().text, c.heading);
-        test::openMenu(program.shell().mainFrame, 1001);
+        test::openMenu(program.shell().mainFrame, resources::kDialogMenu);
         EXPECT_EQ(test::menuItems(program.shell().mainFrame)[1].text, c.firstItem);
         // Qt's own texts follow: the file box's Cancel button.
         test::answerNextFileBox(std::nullopt);
@@ -107,7 +108,7 @@ TEST_F(Startup, F3TheExitItemAndTheCloseButtonEndTheProgramAlike) {
     throughExit.insert(throughExit.end(), closing.begin(), closing.end());
     const Case cases[] = {
         {"F3", [](Window frame) { test::pressKey(frame, "F3"); }, throughExit},
-        {"ExitItem", [](Window frame) { EXPECT_TRUE(test::chooseMenuItem(frame, 1011)); }, throughExit},
+        {"ExitItem", [](Window frame) { EXPECT_TRUE(test::chooseMenuItem(frame, resources::kExitItem)); }, throughExit},
         {"CloseButton", [](Window frame) { test::closeFrame(frame); }, closing},
     };
     for (const Case& c : cases) {

@@ -153,15 +153,20 @@ TEST_F(Workers, ATrainingRunHandsOverInOrderAndEndsWithTheResultsDialog) {
     // to 1010 are unlocked.
     const auto boxes = test::takeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].dialogId, 1031);
+    EXPECT_EQ(boxes[0].dialogId, resources::kResultsDialog);
     EXPECT_EQ(boxes[0].title, "Training Results");
     EXPECT_TRUE(boxes[0].answered);
     EXPECT_EQ(boxes[0].result, resources::kResultsOk);
     // The run ends as the twelfth cycle passes the limit of 11; that cycle
     // was out of tolerance, so the next one's maxError was already set to 0.
     const std::map<int, std::string> shown{
-        {1040, "12"}, {1041, "0.000000 "}, {1042, "0.000000 "}, {1043, "0.000000 "},
-        {1044, "2"},  {1045, "0.200000 "}, {1046, ""},
+        {resources::kResultsCycles, "12"},
+        {resources::kResultsMaxError, "0.000000 "},
+        {resources::kResultsLearnRate, "0.000000 "},
+        {resources::kResultsTolerance, "0.000000 "},
+        {resources::kResultsLayers, "2"},
+        {resources::kResultsLastMaxError, "0.200000 "},
+        {resources::kResultsSeed, ""},
     };
     for (const auto& [id, text] : shown) {
         EXPECT_EQ(boxes[0].items.at(id), text) << "field " << id;
@@ -232,8 +237,8 @@ TEST_F(Workers, AVirtualLoopOfThreeStepsRepaintsTheMainWindowAfterEachStep) {
 
     const auto boxes = test::takeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].dialogId, 1031);
-    EXPECT_EQ(boxes[0].items.at(1040), "1") << "the counters of the last step";
+    EXPECT_EQ(boxes[0].dialogId, resources::kResultsDialog);
+    EXPECT_EQ(boxes[0].items.at(resources::kResultsCycles), "1") << "the counters of the last step";
 
     // The status display shows the last virtual result file.
     const int height = platform::windowRect(shell.mainClient).height();
@@ -287,7 +292,7 @@ TEST_F(Workers, ARefusedTrainingIsReportedAndTheResultsStillFollow) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].kind, test::BoxKind::MessageBox);
     EXPECT_NE(boxes[0].text.find("no network"), std::string::npos) << boxes[0].text;
-    EXPECT_EQ(boxes[1].dialogId, 1031);
+    EXPECT_EQ(boxes[1].dialogId, resources::kResultsDialog);
     EXPECT_EQ(program.shell().menuLocks, (std::array<std::int16_t, 7>{0, 0, 0, 0, 0, 0, 0}));
 }
 
