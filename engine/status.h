@@ -57,7 +57,8 @@ struct Error {
     int systemError = 0;
 };
 
-// One English sentence, e.g. "train.dat: value 17 (line 5) is not a number".
+// One English sentence, e.g. "train.dat: value 17 (line 5) is not a number":
+// the file, the value's position when known, then the detail.
 std::string describe(const Error& error);
 
 // The result of an operation that returns nothing else: success or one Error.

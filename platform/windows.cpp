@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QWidget>
 
 #include <map>
@@ -58,6 +59,10 @@ protected:
             invalidate(client_);
         }
     }
+
+    // Shown for the first time, again after being hidden, or restored from
+    // the task list: what the window showed before may be gone.
+    void showEvent(QShowEvent*) override { invalidate(client_); }
 
 private:
     void newImage() {
@@ -321,6 +326,13 @@ void invalidate(Window window) {
 void placeFrame(Window window, int left, int top) {
     if (detail::FrameState* state = detail::frameState(window)) {
         state->widget->move(left, top);
+    }
+}
+
+void showWindow(Window window) {
+    if (detail::FrameState* state = detail::frameState(window)) {
+        state->widget->setAttribute(Qt::WA_ShowWithoutActivating);
+        state->widget->show();
     }
 }
 

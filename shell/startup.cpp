@@ -35,9 +35,9 @@ std::int16_t languageOffsetFor(int argc, const char* const* argv) {
 void setInitialState(Shell& shell, int argc, const char* const* argv) {
     shell.commandState = 1;
     freeNetwork(shell.state.network);
-    shell.state.languageOffset = languageOffsetFor(argc, argv);
+    shell.state.settings.languageOffset = languageOffsetFor(argc, argv);
     setInitialMenuLocks(shell);
-    for (auto& entry : shell.state.errorHistory) {
+    for (auto& entry : shell.state.progress.errorHistory) {
         entry.store(0, std::memory_order_relaxed);
     }
 }
@@ -47,7 +47,7 @@ void addStringTables() {
 }
 
 bool createWindows(Shell& shell) {
-    platform::setLanguage(shell.state.languageOffset != 0);
+    platform::setLanguage(shell.state.settings.languageOffset != 0);
     platform::FrameTemplate mainTemplate;
     mainTemplate.title = resources::kMainTitle;
     mainTemplate.clientWidth = kMainWidth;

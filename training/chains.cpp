@@ -3,6 +3,7 @@
 #include "datafiles/structure_file.h"
 #include "datafiles/training_set.h"
 #include "engine/create_network.h"
+#include "training/error_history.h"
 
 namespace quarvel {
 
@@ -11,20 +12,21 @@ namespace {
 void commit(AppState& state, Network& net, PatternBuffer& patterns) {
     state.network = std::move(net);
     state.patterns = std::move(patterns);
-    state.forecastInputPrepared = false;
-    applyEnteredParameters(state);
-    resetTrainingProgress(state);
+    state.results.forecastInputPrepared = false;
+    applyEnteredParameters(state.learning);
+    resetTrainingProgress(state.progress, state.patterns);
+    resetErrorHistory(state.progress);
 }
 
 }  // namespace
 
 Status prepareNewNetwork(AppState& state) {
     Network net;
-    if (Status s = buildNetwork(state, net); !s) {
+    if (Status s = buildNetwork(state.entries, net); !s) {
         return s;
     }
     PatternBuffer patterns;
-    if (Status s = readTrainingSet(state, net, patterns); !s) {
+    if (Status s = readTrainingSet(state.files.trainingFileName, state.entries.observationCount, net, patterns); !s) {
         return s;
     }
     commit(state, net, patterns);
@@ -34,7 +36,7 @@ Status prepareNewNetwork(AppState& state) {
 Status prepareOpenedNetwork(AppState& state, const NetworkCheck& check) {
     Network net;
     float fileRate = 0.0f;  // the entered learning rate replaces it
-    if (Status s = readStructureFile(state.structureFileName, net, fileRate); !s) {
+    if (Status s = readStructureFile(state.files.structureFileName, net, fileRate); !s) {
         return s;
     }
     if (check) {
@@ -43,7 +45,7 @@ Status prepareOpenedNetwork(AppState& state, const NetworkCheck& check) {
         }
     }
     PatternBuffer patterns;
-    if (Status s = readTrainingSet(state, net, patterns); !s) {
+    if (Status s = readTrainingSet(state.files.trainingFileName, state.entries.observationCount, net, patterns); !s) {
         return s;
     }
     commit(state, net, patterns);

@@ -77,6 +77,12 @@ void pressKey(Window window, std::string_view key) {
     QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
 }
 
+void hideFrame(Window frame) {
+    if (pd::FrameState* state = pd::frameState(frame)) {
+        state->widget->hide();
+    }
+}
+
 void closeFrame(Window frame) {
     if (pd::FrameState* state = pd::frameState(frame)) {
         state->widget->close();

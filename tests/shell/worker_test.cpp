@@ -35,7 +35,7 @@ using Lines = std::vector<std::string>;
 // The two-pattern series of the virtual-loop tests, with a cycle limit.
 void prepareSeries(AppState& state) {
     quarvel::test::prepareTwoPatternSeries(state);
-    state.maxCycles = 10;
+    state.learning.maxCycles = 10;
 }
 
 // A training that would take many seconds: tolerance 0 is never met, so it
@@ -49,9 +49,9 @@ void prepareLongTraining(AppState& state) {
     }
     state.patterns.patternCount = kPatterns;
     state.patterns.width = 21;
-    state.learnRate = 0.0f;
-    state.errorTolerance = 0.0f;
-    state.maxCycles = 32767;
+    state.learning.learnRate = 0.0f;
+    state.learning.errorTolerance = 0.0f;
+    state.learning.maxCycles = 32767;
 }
 
 Lines without(Lines lines, const std::string& line) {
@@ -106,8 +106,8 @@ TEST_F(Workers, ATrainingRunHandsOverInOrderAndEndsWithTheResultsDialog) {
     ASSERT_TRUE(program.started());
     Shell& shell = program.shell();
     prepareSeries(program.state());
-    program.state().errorTolerance = 0.0f;  // never met: 11 + 1 cycles, chart samples after 6 and 12
-    program.state().maxCycles = 11;
+    program.state().learning.errorTolerance = 0.0f;  // never met: 11 + 1 cycles, chart samples after 6 and 12
+    program.state().learning.maxCycles = 11;
     test::runUntilIdle();
     const std::size_t start = program.handOffs().size();
     test::takeBoxes();
@@ -127,17 +127,20 @@ TEST_F(Workers, ATrainingRunHandsOverInOrderAndEndsWithTheResultsDialog) {
     EXPECT_EQ(onWorker(lines).back(), destroyed) << "the object window goes after msgWorkerDone";
 
     // Each chart sample is posted from the training to the chart, which
-    // takes it on the main thread.
-    EXPECT_EQ(program.state().historyLength.load(), 2);
+    // takes it on the main thread (the chart's own repaint at start-up took
+    // one before).
+    EXPECT_EQ(program.state().progress.historyLength.load(), 2);
     int posted = 0;
     int taken = 0;
+    bool working = false;
     for (const Traced& t : program.trace()) {
-        if (t.event.msg == resources::msgDrawChart) {
+        if (t.event.msg == resources::msgDrawChart && working) {
             posted += t.event.kind == TraceKind::Post && !t.onMainThread && t.event.window == shell.chartFrame;
             taken +=
                 t.event.kind == TraceKind::Receive && t.onMainThread && program.windowName(t.event.window) == "chart";
         }
         if (t.event.kind == TraceKind::WorkBegin) {
+            working = true;
             // Priority class 1 (idle time) runs the worker at the lowest priority.
             EXPECT_EQ(t.nice, 19);
         }
@@ -145,9 +148,9 @@ TEST_F(Workers, ATrainingRunHandsOverInOrderAndEndsWithTheResultsDialog) {
     EXPECT_EQ(posted, 2);
     EXPECT_EQ(taken, 2);
 
-    EXPECT_EQ(program.state().startTimeValid.load(), 1);
-    EXPECT_GE(program.state().startTime.load(), std::int64_t(before));
-    EXPECT_LE(program.state().startTime.load(), std::int64_t(after));
+    EXPECT_EQ(program.state().progress.startTimeValid.load(), 1);
+    EXPECT_GE(program.state().progress.startTime.load(), std::int64_t(before));
+    EXPECT_LE(program.state().progress.startTime.load(), std::int64_t(after));
 
     // The results dialog shows the counters after the loop; then items 1005
     // to 1010 are unlocked.
@@ -194,11 +197,11 @@ TEST_F(Workers, AWorkerHeldAtTheGateHasNotBegunItsRunUntilReleased) {
     EXPECT_TRUE(training);
     EXPECT_TRUE(isWorkerRunning(shell));
     EXPECT_EQ(program.count(TraceKind::WorkBegin, 0), 0);
-    EXPECT_EQ(program.state().cycleCount.load(), 0);
+    EXPECT_EQ(program.state().progress.cycleCount.load(), 0);
     release.count_down();
     ASSERT_TRUE(program.waitForWorkerDone());
     EXPECT_EQ(program.count(TraceKind::WorkBegin, 0), 1);
-    EXPECT_GT(program.state().cycleCount.load(), 0);
+    EXPECT_GT(program.state().progress.cycleCount.load(), 0);
 }
 
 TEST_F(Workers, AVirtualLoopOfThreeStepsRepaintsTheMainWindowAfterEachStep) {
@@ -206,7 +209,7 @@ TEST_F(Workers, AVirtualLoopOfThreeStepsRepaintsTheMainWindowAfterEachStep) {
     TestProgram program;
     Shell& shell = program.shell();
     prepareSeries(program.state());
-    program.state().virtualRuns = 3;
+    program.state().settings.virtualRuns = 3;
     shell.virtualFolder = dir.path().string();
     // The run number at each repaint: the step's file is written before it.
     std::vector<int> runNumbers;
@@ -214,7 +217,7 @@ TEST_F(Workers, AVirtualLoopOfThreeStepsRepaintsTheMainWindowAfterEachStep) {
     const std::thread::id mainThread = std::this_thread::get_id();
     shell.trace = [&, record, mainThread](const TraceEvent& e) {
         if (e.kind == TraceKind::Invalidate && std::this_thread::get_id() != mainThread) {
-            runNumbers.push_back(program.state().virtualRunNumber.load());
+            runNumbers.push_back(program.state().results.virtualRunNumber.load());
         }
         record(e);
     };
@@ -233,7 +236,7 @@ TEST_F(Workers, AVirtualLoopOfThreeStepsRepaintsTheMainWindowAfterEachStep) {
         EXPECT_NE(readFile(dir.file(name)), "<missing>") << name;
     }
     EXPECT_EQ(readFile(dir.file("virt4a.erg")), "<missing>");
-    EXPECT_EQ(program.state().startTimeValid.load(), 0) << "only the training worker sets the start time";
+    EXPECT_EQ(program.state().progress.startTimeValid.load(), 0) << "only the training worker sets the start time";
 
     const auto boxes = test::takeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -265,8 +268,8 @@ TEST_F(Workers, AVirtualLoopWithNothingToDoStillShowsTheResults) {
         if (c.network) {
             prepareSeries(program.state());
         }
-        program.state().virtualRuns = c.runs;
-        program.state().virtualRunNumber = c.runNumber;
+        program.state().settings.virtualRuns = c.runs;
+        program.state().results.virtualRunNumber = c.runNumber;
         test::runUntilIdle();
         const std::size_t start = program.handOffs().size();
         answerResults();
@@ -274,7 +277,7 @@ TEST_F(Workers, AVirtualLoopWithNothingToDoStillShowsTheResults) {
         ASSERT_TRUE(program.waitForWorkerDone());
         EXPECT_EQ(without(since(program.handOffs(), start), "worker: WM_DESTROY @ loopWorker"),
                   handOff("loopWorker", "msgLoopWorkerReady", {}));
-        EXPECT_EQ(program.state().virtualRunNumber.load(), c.runNumber);
+        EXPECT_EQ(program.state().results.virtualRunNumber.load(), c.runNumber);
         const auto boxes = test::takeBoxes();
         ASSERT_EQ(boxes.size(), 1u) << "no message box: there was nothing to do";
         EXPECT_EQ(boxes[0].dialogId, 4031);
@@ -306,12 +309,12 @@ TEST_F(Workers, ClosingTheMainWindowDuringATrainingRunEndsTheProgramAtOnce) {
         TestProgram program;
         prepareLongTraining(program.state());
         ASSERT_TRUE(startTrainingWorker(program.shell()));
-        ASSERT_TRUE(test::runUntil([&] { return program.state().cycleCount.load() > 0; }));
+        ASSERT_TRUE(test::runUntil([&] { return program.state().progress.cycleCount.load() > 0; }));
         test::closeFrame(program.shell().mainFrame);
         platform::runMessageLoop();
         program.end();
         EXPECT_FALSE(isWorkerRunning(program.shell()));
-        EXPECT_LE(program.state().cycleCount.load(), 32767) << "the run was cut short";
+        EXPECT_LE(program.state().progress.cycleCount.load(), 32767) << "the run was cut short";
         EXPECT_EQ(program.count(TraceKind::Receive, resources::msgWorkerDone), 0);
         EXPECT_TRUE(test::takeBoxes().empty());
     }
