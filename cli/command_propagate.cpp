@@ -37,9 +37,10 @@ Status runPropagate(const PropagateOptions& options) {
         return s;
     }
     if (outcome.badValue > 0) {
-        std::fprintf(stderr, "%s: value %lld (line %lld) is not a number; %lld records propagated\n",
+        std::fprintf(stderr, "%s: value %lld (line %lld) is not a %snumber; %lld records propagated\n",
                      options.data.c_str(), static_cast<long long>(outcome.badValue),
-                     static_cast<long long>(outcome.badLine), static_cast<long long>(outcome.records));
+                     static_cast<long long>(outcome.badLine), outcome.badNotFinite ? "finite " : "",
+                     static_cast<long long>(outcome.records));
     }
     const std::int32_t m = state.network.outputCount();
     const std::int32_t steps = options.runs > 1 ? options.runs : 0;

@@ -9,7 +9,6 @@
 
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace quarvel {
@@ -102,14 +101,16 @@ FileProblem fileProblem(const std::string& path, int err) {
     }
 }
 
-Status readTextFile(const std::string& path, std::string& text) {
+Status openInputFile(const std::string& path, std::ifstream& in, std::optional<std::uint64_t>* regularSize) {
     errno = 0;
-    std::ifstream in(path, std::ios::binary);
+    in.open(path, std::ios::binary);
     const int openError = errno;
     // A folder opens as a stream but cannot be read; say so, not a stale errno.
     struct stat info {};
-    const bool folder = in && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    const bool known = in && ::stat(path.c_str(), &info) == 0;
+    const bool folder = known && S_ISDIR(info.st_mode);
     if (!in || folder) {
+        in.close();
         const int err = folder ? EISDIR : openError;
         // A stream that fails without an error number has found no file.
         const int problem = err != 0 ? err : ENOENT;
@@ -121,6 +122,18 @@ Status readTextFile(const std::string& path, std::string& text) {
                      kExitFailure,
                      fileProblem(path, problem),
                      problem};
+    }
+    if (regularSize != nullptr) {
+        *regularSize = known && S_ISREG(info.st_mode) ? std::optional<std::uint64_t>(std::uint64_t(info.st_size))
+                                                      : std::nullopt;
+    }
+    return success();
+}
+
+Status readTextFile(const std::string& path, std::string& text) {
+    std::ifstream in;
+    if (Status s = openInputFile(path, in); !s) {
+        return s;
     }
     std::ostringstream buffer;
     buffer << in.rdbuf();

@@ -3,6 +3,9 @@
 // file intact.
 #pragma once
 
+#include <cstdint>
+#include <fstream>
+#include <optional>
 #include <string>
 
 #include "engine/status.h"
@@ -12,6 +15,13 @@ namespace quarvel {
 // The problem that the system's error number `err` means for an operation
 // on `path`; a missing file is told apart from a missing folder by looking.
 FileProblem fileProblem(const std::string& path, int err);
+
+// Opens the file `path` for reading into `in`. Fails with CannotOpen naming
+// the file and its problem (a folder too). `regularSize`, when given, is set
+// to the file's size when it is a regular file and left empty otherwise (a
+// pipe, a device), for readers that check what a file can hold.
+Status openInputFile(const std::string& path, std::ifstream& in,
+                     std::optional<std::uint64_t>* regularSize = nullptr);
 
 // Reads the whole file into `text`. Fails with CannotOpen naming the file and
 // its problem.
