@@ -124,8 +124,8 @@ Status openInputFile(const std::string& path, std::ifstream& in, std::optional<s
                      problem};
     }
     if (regularSize != nullptr) {
-        *regularSize = known && S_ISREG(info.st_mode) ? std::optional<std::uint64_t>(std::uint64_t(info.st_size))
-                                                      : std::nullopt;
+        *regularSize =
+            known && S_ISREG(info.st_mode) ? std::optional<std::uint64_t>(std::uint64_t(info.st_size)) : std::nullopt;
     }
     return success();
 }

@@ -20,8 +20,7 @@ FileProblem fileProblem(const std::string& path, int err);
 // the file and its problem (a folder too). `regularSize`, when given, is set
 // to the file's size when it is a regular file and left empty otherwise (a
 // pipe, a device), for readers that check what a file can hold.
-Status openInputFile(const std::string& path, std::ifstream& in,
-                     std::optional<std::uint64_t>* regularSize = nullptr);
+Status openInputFile(const std::string& path, std::ifstream& in, std::optional<std::uint64_t>* regularSize = nullptr);
 
 // Reads the whole file into `text`. Fails with CannotOpen naming the file and
 // its problem.

@@ -186,8 +186,7 @@ bool NumberScanner::scanFloat(float& value, std::size_t& length) {
             }
         }
         const std::size_t signLength = gotSign ? 1 : 0;
-        if (token.size() > kMaxTokenLength || token.size() == signLength ||
-            (hex && token.size() == 2 + signLength)) {
+        if (token.size() > kMaxTokenLength || token.size() == signLength || (hex && token.size() == 2 + signLength)) {
             return false;
         }
     }

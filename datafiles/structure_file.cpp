@@ -153,8 +153,7 @@ Status parse(NumberScanner& scan, const std::string& fileName, Network& net, flo
             return e;
         }
         for (Matrix& w : fresh.weights) {
-            if (Status s = readWeights(fileName, scan, w.block.data(), std::size_t(w.rows) * std::size_t(w.cols));
-                !s) {
+            if (Status s = readWeights(fileName, scan, w.block.data(), std::size_t(w.rows) * std::size_t(w.cols)); !s) {
                 return s;
             }
         }

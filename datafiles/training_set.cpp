@@ -43,12 +43,8 @@ Status parse(NumberScanner& scan, const std::string& fileName, std::int32_t coun
         }
         const bool word = read == ReadResult::NotANumber;
         const std::int64_t line = scan.line();
-        return Error{word ? ErrorKind::NotANumber : ErrorKind::NotFinite,
-                     fileName,
-                     scan.valuesRead() + 1,
-                     line,
-                     word ? "is not a number" : "is not a finite number",
-                     kExitTrainingData};
+        return Error{word ? ErrorKind::NotANumber : ErrorKind::NotFinite, fileName,         scan.valuesRead() + 1, line,
+                     word ? "is not a number" : "is not a finite number", kExitTrainingData};
     }
     buffer.cursor = 0;
     out = std::move(buffer);

@@ -90,8 +90,12 @@ Status runTrainingCycles(Network& net, PatternBuffer& patterns, const LearningVa
     // A run whose weights stop being finite puts these back.
     FloatBlock before;
     if (!before.allocate(weightCount(net))) {
-        return Error{ErrorKind::OutOfMemory, trainingFileName, 0, 0,
-                     "not enough memory to keep the weights while the network trains", kExitTrainingData};
+        return Error{ErrorKind::OutOfMemory,
+                     trainingFileName,
+                     0,
+                     0,
+                     "not enough memory to keep the weights while the network trains",
+                     kExitTrainingData};
     }
     copyWeights(net, before.data());
     enum class Phase { AllWithin, SomeOutside, Finished };
