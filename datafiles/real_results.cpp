@@ -43,7 +43,7 @@ Status loadRealResults(const std::string& fileName, Results& results) {
                      kExitFailure};
     }
     std::ifstream in;
-    if (Status s = openInputFile(fileName, in); !s) {
+    if (Status s = openTextFile(fileName, in); !s) {
         return s;
     }
     try {

@@ -213,7 +213,7 @@ Status saveStructureFile(const std::string& fileName, const Network& net, float 
 Status readStructureFile(const std::string& fileName, Network& net, float& learnRate) {
     std::ifstream in;
     std::optional<std::uint64_t> size;
-    if (Status s = openInputFile(fileName, in, &size); !s) {
+    if (Status s = openTextFile(fileName, in, &size); !s) {
         return s;
     }
     return parseStructureFile(in, fileName, net, learnRate, size);

@@ -73,7 +73,7 @@ Status readTrainingSet(const std::string& fileName, std::int32_t observations, c
         return parseTrainingSet("", fileName, observations, 0, 0, out);
     }
     std::ifstream in;
-    if (Status s = openInputFile(fileName, in); !s) {
+    if (Status s = openTextFile(fileName, in); !s) {
         Error e = s.error();
         e.exitStatus = kExitTrainingData;
         return e;

@@ -21,6 +21,7 @@
 #include "tests/shell/test_program.h"
 #include "tests/support/series_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
 
 namespace quarvel::shell::testing {
 namespace {
@@ -125,17 +126,20 @@ TEST_F(Workers, ATrainingRunHandsOverInOrderAndEndsWithTheResultsDialog) {
     EXPECT_EQ(onWorker(lines).back(), destroyed) << "the object window goes after msgWorkerDone";
 
     // Each chart sample is posted from the training to the chart, which
-    // takes it on the main thread.
+    // takes it on the main thread (the chart's own repaint at start-up took
+    // one before).
     EXPECT_EQ(program.state().progress.historyLength.load(), 2);
     int posted = 0;
     int taken = 0;
+    bool working = false;
     for (const Traced& t : program.trace()) {
-        if (t.event.msg == msgDrawChart) {
+        if (t.event.msg == msgDrawChart && working) {
             posted += t.event.kind == TraceKind::Post && !t.onMainThread && t.event.window == shell.chartFrame;
             taken +=
                 t.event.kind == TraceKind::Receive && t.onMainThread && program.windowName(t.event.window) == "chart";
         }
         if (t.event.kind == TraceKind::WorkBegin) {
+            working = true;
             // Priority class 1 (idle time) runs the worker at the lowest priority.
             EXPECT_EQ(t.nice, 19);
         }
@@ -298,9 +302,9 @@ TEST_F(Workers, EndingTheProgramWhileTheWorkerWaitsInItsReadyMessageReleasesIt) 
         test::runUntilIdle();
         const std::size_t start = program.handOffs().size();
         ASSERT_TRUE(startTrainingWorker(program.shell()));
-        for (int wait = 0; wait < 60000 && test::waitingSends() == 0; ++wait) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        ASSERT_TRUE(quarvel::test::waitUntil([] { return test::waitingSends() > 0; },
+                                             [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }))
+            << "the worker's ready message never waited";
         ASSERT_EQ(test::waitingSends(), 1);
         program.end();
         EXPECT_EQ(onWorker(since(program.handOffs(), start)),

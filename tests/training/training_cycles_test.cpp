@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,8 @@
 #include "engine/create_network.h"
 #include "tests/engine/reference_network.h"
 #include "tests/engine/test_networks.h"
+#include "tests/support/wait_limit.h"
+#include "training/error_history.h"
 #include "training/training_cycles.h"
 
 namespace quarvel {
@@ -437,6 +440,7 @@ TEST(TrainingCycles, ADisplayThreadReadsTheProgressWhileTraining) {
 
     std::int32_t lastCycle = 0;
     int seenSamples = 0;
+    const auto deadline = std::chrono::steady_clock::now() + test::kWaitLimit;
     while (!done) {
         const std::int32_t cycle = state.progress.cycleCount.load(std::memory_order_relaxed);
         EXPECT_GE(cycle, lastCycle);
@@ -455,16 +459,15 @@ TEST(TrainingCycles, ADisplayThreadReadsTheProgressWhileTraining) {
                 const std::int16_t sample = state.progress.errorHistory[length].load(std::memory_order_relaxed);
                 EXPECT_TRUE(sample == 0 || (sample >= 110 && sample <= 310)) << sample;
             }
-            if (length > 98) {
-                for (std::int32_t k = 1; k + 50 <= length; ++k) {
-                    state.progress.errorHistory[k].store(
-                        state.progress.errorHistory[k + 50].load(std::memory_order_relaxed), std::memory_order_relaxed);
-                }
-                state.progress.historyLength.store(length - 50, std::memory_order_relaxed);
-            }
+            shiftErrorHistory(state.progress);
         }
         if (cycle >= 1500) {
             worker.request_stop();
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the training did not reach cycle 1500 or end within 10 s";
+            worker.request_stop();
+            break;
         }
         std::this_thread::yield();
     }
