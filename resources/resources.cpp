@@ -209,6 +209,7 @@ std::vector<platform::PullDown> mainMenu() {
              {kVirtPropItem, "~VirtuellProp", true},
              {kVirtCycleItem, "~VirtuellSchleife", true},
              {kSaveItem, "~Speichern", true},
+             {kStopItem, "~Anhalten", true},
              {kExitItem, "~Ende\tF3", false},
          }},
         {kOptionMenu,

@@ -4,6 +4,7 @@
 #include "platform/windows.h"
 #include "resources/resources.h"
 #include "shell/menu.h"
+#include "shell/network_commands.h"
 #include "shell/program_messages.h"
 #include "shell/status_display.h"
 #include "shell/trace.h"
@@ -13,10 +14,44 @@ namespace quarvel::shell {
 
 namespace {
 
-long command(const Shell& shell, Window window, int id) {
+long command(Shell& shell, Window window, int id) {
+    using namespace resources;
     switch (id) {
-        case resources::kExitItem:
+        case kPropLoadItem:
+            propLoadCommand(shell);
+            return 0;
+        case kPropagateItem:
+            propagateCommand(shell);
+            return 0;
+        case kVirtuellItem:
+            virtuellCommand(shell);
+            return 0;
+        case kVirtStruItem:
+            virtStruCommand(shell);
+            return 0;
+        case kVirtPropItem:
+            virtPropCommand(shell);
+            return 0;
+        case kVirtCycleItem:
+            virtCycleCommand(shell);
+            return 0;
+        case kSaveItem:
+            saveCommand(shell);
+            return 0;
+        case kStopItem:
+            stopCommand(shell);
+            return 0;
+        case kExitItem:
             sendMessage(shell, window, platform::WM_CLOSE);
+            return 0;
+        case kCompareDataItem:
+            compareDataCommand(shell);
+            return 0;
+        case kDefaultItem:
+            defaultCommand(shell);
+            return 0;
+        case kAboutItem:
+            aboutCommand(shell);
             return 0;
         default:
             return 0;
@@ -58,6 +93,10 @@ long mainWindowProc(Shell& shell, Window window, unsigned msg, long p1, long p2)
             return 0;
         case msgSettingsChanged:
             repaint(shell, shell.mainFrame);
+            return 0;
+        case msgVirtualStepDone:
+            repaint(shell, shell.mainFrame);
+            repaint(shell, shell.chartFrame);  // the step's forecast shows in the grid
             return 0;
         default:
             return platform::defaultProc(window, msg, p1, p2);

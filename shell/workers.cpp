@@ -2,8 +2,7 @@
 
 #include <ctime>
 
-#include "platform/dialogs.h"
-#include "resources/resources.h"
+#include "dialogs/message_box.h"
 #include "shell/program_messages.h"
 #include "shell/trace.h"
 #include "training/training_cycles.h"
@@ -29,12 +28,16 @@ void doWork(Shell& shell, WorkerKind kind, const std::stop_token& stop) {
     };
     note(shell, TraceKind::WorkBegin);
     if (kind == WorkerKind::Training) {
-        shell.worker.status = runTrainingCycles(shell.state, {chartSample, stop});
+        TrainingEnd end = TrainingEnd::Converged;
+        shell.worker.status = runTrainingCycles(shell.state, {chartSample, stop}, &end);
+        shell.worker.stopped = end == TrainingEnd::Stopped;
     } else {
         const auto stepDone = [&shell](const VirtualStep&) {
-            repaint(shell, shell.mainFrame);
+            postMessage(shell, shell.mainFrame, msgVirtualStepDone);
         };
-        shell.worker.status = runVirtualLoop(shell.state, shell.virtualFolder, {chartSample, stepDone, stop});
+        VirtualLoopEnd end = VirtualLoopEnd::Done;
+        shell.worker.status = runVirtualLoop(shell.state, shell.virtualFolder, {chartSample, stepDone, stop}, &end);
+        shell.worker.stopped = end == VirtualLoopEnd::Stopped;
     }
     note(shell, TraceKind::WorkEnd);
 }
@@ -90,6 +93,7 @@ bool startWorker(Shell& shell, WorkerKind kind) {
     WorkerSlot& worker = shell.worker;
     worker.kind = kind;
     worker.status = success();
+    worker.stopped = false;
     worker.stop = std::stop_source();
     worker.thread =
         platform::startThread([&shell, kind, stop = worker.stop.get_token()] { workerThread(shell, kind, stop); },
@@ -111,11 +115,16 @@ bool isWorkerRunning(const Shell& shell) {
     return shell.worker.thread.started();
 }
 
+void requestWorkerStop(Shell& shell) {
+    if (isWorkerRunning(shell)) {
+        shell.worker.stop.request_stop();
+    }
+}
+
 void finishWorker(Shell& shell) {
     shell.worker.thread.join();
     if (!shell.worker.status.ok()) {
-        platform::messageBox(shell.mainClient, describe(shell.worker.status.error()), resources::kMainTitle,
-                             platform::MB_OK | platform::MB_ERROR);
+        dialogs::showFailure(shell.mainClient, shell.worker.status.error(), shell.state.languageOffset);
     }
 }
 

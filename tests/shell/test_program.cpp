@@ -158,6 +158,8 @@ std::string messageName(unsigned msg) {
             return "msgTrainWorkerReady";
         case msgLoopWorkerReady:
             return "msgLoopWorkerReady";
+        case msgVirtualStepDone:
+            return "msgVirtualStepDone";
         case msgSettingsChanged:
             return "msgSettingsChanged";
         default:

@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <map>
@@ -172,19 +173,19 @@ TEST_F(Workers, ATrainingRunHandsOverInOrderAndEndsWithTheResultsDialog) {
     EXPECT_EQ(shell.menuLocks, (std::array<std::int16_t, 7>{0, 0, 0, 0, 0, 0, 0}));
 }
 
-TEST_F(Workers, AVirtualLoopOfThreeStepsRepaintsTheMainWindowAfterEachStep) {
+TEST_F(Workers, AVirtualLoopOfThreeStepsRepaintsBothWindowsAfterEachStep) {
     const TempDir dir;
     TestProgram program;
     Shell& shell = program.shell();
     prepareSeries(program.state());
     program.state().virtualRuns = 3;
     shell.virtualFolder = dir.path().string();
-    // The run number at each repaint: the step's file is written before it.
+    // The run number at each step's message: the step's file is written before it.
     std::vector<int> runNumbers;
     const TraceHook record = shell.trace;
     const std::thread::id mainThread = std::this_thread::get_id();
     shell.trace = [&, record, mainThread](const TraceEvent& e) {
-        if (e.kind == TraceKind::Invalidate && std::this_thread::get_id() != mainThread) {
+        if (e.kind == TraceKind::Post && e.msg == msgVirtualStepDone && std::this_thread::get_id() != mainThread) {
             runNumbers.push_back(program.state().virtualRunNumber.load());
         }
         record(e);
@@ -196,10 +197,20 @@ TEST_F(Workers, AVirtualLoopOfThreeStepsRepaintsTheMainWindowAfterEachStep) {
     ASSERT_TRUE(startLoopWorker(shell));
     ASSERT_TRUE(program.waitForWorkerDone());
 
-    const Lines steps(3, "worker: repaint mainFrame");
-    EXPECT_EQ(without(since(program.handOffs(), start), "worker: WM_DESTROY @ loopWorker"),
-              handOff("loopWorker", "msgLoopWorkerReady", steps));
+    // The worker only posts; the main window repaints itself and the chart
+    // (whose grid shows the new forecast) when the message arrives.
+    const Lines steps(3, "worker: post msgVirtualStepDone -> mainFrame");
+    const Lines lines = since(program.handOffs(), start);
+    EXPECT_EQ(without(onWorker(lines), "worker: WM_DESTROY @ loopWorker"),
+              onWorker(handOff("loopWorker", "msgLoopWorkerReady", steps)));
     EXPECT_EQ(runNumbers, (std::vector<int>{1, 2, 3}));
+    for (std::size_t k = 0; k + 2 < lines.size(); ++k) {
+        if (lines[k] == "main: msgVirtualStepDone @ mainClient") {
+            EXPECT_EQ(lines[k + 1], "main: repaint mainFrame");
+            EXPECT_EQ(lines[k + 2], "main: repaint chart");
+        }
+    }
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "main: msgVirtualStepDone @ mainClient"), 3);
     for (const char* name : {"virt1a.erg", "virt2a.erg", "virt3a.erg"}) {
         EXPECT_NE(readFile(dir.file(name)), "<missing>") << name;
     }
