@@ -18,40 +18,40 @@ long command(Shell& shell, Window window, int id) {
     using namespace resources;
     switch (id) {
         case kPropLoadItem:
-            propLoadCommand(shell);
+            commandPropLoad(shell);
             return 0;
         case kPropagateItem:
-            propagateCommand(shell);
+            commandPropagate(shell);
             return 0;
         case kVirtuellItem:
-            virtuellCommand(shell);
+            commandVirtuell(shell);
             return 0;
         case kVirtStruItem:
-            virtStruCommand(shell);
+            commandVirtStru(shell);
             return 0;
         case kVirtPropItem:
-            virtPropCommand(shell);
+            commandVirtProp(shell);
             return 0;
         case kVirtCycleItem:
-            virtCycleCommand(shell);
+            commandVirtCycle(shell);
             return 0;
         case kSaveItem:
-            saveCommand(shell);
+            commandSave(shell);
             return 0;
         case kStopItem:
-            stopCommand(shell);
+            commandStop(shell);
             return 0;
         case kExitItem:
             sendMessage(shell, window, platform::WM_CLOSE);
             return 0;
         case kCompareDataItem:
-            compareDataCommand(shell);
+            commandCompareData(shell);
             return 0;
         case kDefaultItem:
-            defaultCommand(shell);
+            commandDefault(shell);
             return 0;
         case kAboutItem:
-            aboutCommand(shell);
+            commandAbout(shell);
             return 0;
         default:
             return 0;

@@ -83,7 +83,7 @@ bool started(Shell& shell, bool ok, int item) {
 
 }  // namespace
 
-void propLoadCommand(Shell& shell) {
+void commandPropLoad(Shell& shell) {
     if (refused(shell, refusePropLoad(shell))) {
         return;
     }
@@ -101,7 +101,7 @@ void propLoadCommand(Shell& shell) {
     repaint(shell, shell.mainFrame);
 }
 
-void propagateCommand(Shell& shell) {
+void commandPropagate(Shell& shell) {
     if (refused(shell, refusePropagate(shell))) {
         return;
     }
@@ -110,7 +110,7 @@ void propagateCommand(Shell& shell) {
     repaint(shell, shell.mainFrame);
 }
 
-void virtuellCommand(Shell& shell) {
+void commandVirtuell(Shell& shell) {
     if (refused(shell, refuseVirtuell(shell))) {
         return;
     }
@@ -121,7 +121,7 @@ void virtuellCommand(Shell& shell) {
     repaint(shell, shell.mainFrame);
 }
 
-void virtStruCommand(Shell& shell) {
+void commandVirtStru(Shell& shell) {
     if (refused(shell, refuseVirtStru(shell))) {
         return;
     }
@@ -131,7 +131,7 @@ void virtStruCommand(Shell& shell) {
     repaint(shell, shell.mainFrame);
 }
 
-void virtPropCommand(Shell& shell) {
+void commandVirtProp(Shell& shell) {
     if (refused(shell, refuseVirtProp(shell))) {
         return;
     }
@@ -144,7 +144,7 @@ void virtPropCommand(Shell& shell) {
     repaint(shell, shell.mainFrame);
 }
 
-void virtCycleCommand(Shell& shell) {
+void commandVirtCycle(Shell& shell) {
     if (refused(shell, refuseVirtCycle(shell))) {
         return;
     }
@@ -153,7 +153,7 @@ void virtCycleCommand(Shell& shell) {
     repaint(shell, shell.mainFrame);
 }
 
-void saveCommand(Shell& shell) {
+void commandSave(Shell& shell) {
     if (refused(shell, refuseSave(shell))) {
         return;
     }
@@ -162,7 +162,7 @@ void saveCommand(Shell& shell) {
     repaint(shell, shell.mainFrame);
 }
 
-void compareDataCommand(Shell& shell) {
+void commandCompareData(Shell& shell) {
     shell.commandState = resources::kCompareDataCommand;
     const auto file = realResultBox(shell);
     if (!file) {
@@ -176,7 +176,7 @@ void compareDataCommand(Shell& shell) {
     repaint(shell, shell.mainFrame);
 }
 
-void defaultCommand(Shell& shell) {
+void commandDefault(Shell& shell) {
     shell.commandState = resources::kDefaultCommand;
     if (dialogs::openSettingsDialog(shell.state, shell.mainFrame)) {
         postMessage(shell, shell.mainFrame, msgSettingsChanged);
@@ -186,13 +186,13 @@ void defaultCommand(Shell& shell) {
     }
 }
 
-void aboutCommand(Shell& shell) {
+void commandAbout(Shell& shell) {
     shell.commandState = resources::kAboutCommand;
     dialogs::openAboutDialog(shell.mainFrame);
     repaint(shell, shell.mainFrame);
 }
 
-void stopCommand(Shell& shell) {
+void commandStop(Shell& shell) {
     requestWorkerStop(shell);
 }
 

@@ -11,29 +11,29 @@ namespace quarvel::shell {
 
 // Structure box, the network loaded (a failure: its box, everything as
 // before), propagation box, then the propagation dialog.
-void propLoadCommand(Shell& shell);
+void commandPropLoad(Shell& shell);
 // Propagation box, then the propagation dialog. After the dialog has
 // propagated: items 1005 to 1010 unlocked, the chart repainted.
-void propagateCommand(Shell& shell);
+void commandPropagate(Shell& shell);
 // The training window slides one pattern along the series.
-void virtuellCommand(Shell& shell);
+void commandVirtuell(Shell& shell);
 // The step reduction and a new training of the slid buffer on the worker.
-void virtStruCommand(Shell& shell);
+void commandVirtStru(Shell& shell);
 // The next virtual forecast into virt<n>a.erg; the chart repainted.
-void virtPropCommand(Shell& shell);
+void commandVirtProp(Shell& shell);
 // The virtual loop on the worker; with no step to do it ends at once.
-void virtCycleCommand(Shell& shell);
+void commandVirtCycle(Shell& shell);
 // The save dialog.
-void saveCommand(Shell& shell);
+void commandSave(Shell& shell);
 // Real-result box, the real results loaded; the chart repainted.
-void compareDataCommand(Shell& shell);
+void commandCompareData(Shell& shell);
 // The settings dialog; after its Ok msgSettingsChanged and a chart repaint.
-void defaultCommand(Shell& shell);
+void commandDefault(Shell& shell);
 // The information dialog.
-void aboutCommand(Shell& shell);
+void commandAbout(Shell& shell);
 // Asks the running worker to stop: a training ends as at its cycle limit, the
 // virtual loop starts no further step and writes no file for the step it
 // stopped in. Nothing when no worker runs.
-void stopCommand(Shell& shell);
+void commandStop(Shell& shell);
 
 }  // namespace quarvel::shell
