@@ -28,14 +28,17 @@ Status parseTrainingSet(std::string_view text, const std::string& fileName, std:
     for (std::size_t k = 0; k < needed; ++k) {
         if (!scan.readFloat(values[k])) {
             if (scan.atEnd()) {
-                return Error{ErrorKind::EndedEarly,
-                             fileName,
-                             0,
-                             0,
-                             "ends early: it holds " + std::to_string(k) + " values, " + std::to_string(needed) +
-                                 " are needed (" + std::to_string(count) + " observations of " + std::to_string(width) +
-                                 ")",
-                             kExitTrainingData};
+                Error error{ErrorKind::EndedEarly,
+                            fileName,
+                            0,
+                            0,
+                            "ends early: it holds " + std::to_string(k) + " values, " + std::to_string(needed) +
+                                " are needed (" + std::to_string(count) + " observations of " + std::to_string(width) +
+                                ")",
+                            kExitTrainingData};
+                error.valuesFound = std::int64_t(k);
+                error.valuesNeeded = std::int64_t(needed);
+                return error;
             }
             const std::int64_t line = scan.line();
             return Error{ErrorKind::NotANumber, fileName,         scan.valuesRead() + 1, line,

@@ -35,6 +35,7 @@ struct AppState {
     std::int16_t outputCountEntry = 0;
     std::array<std::int16_t, kMaxHiddenLayers> hiddenSizes{};  // each counts its bias unit
     std::int16_t randomSeed = 0;
+    float randomSeedValue = 0.0f;  // the seed field read as a real: shown, never computed with
     std::int16_t observationCount = 0;
 
     // Training parameters. learnRate is the step size (labelled "Error" in the

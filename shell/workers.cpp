@@ -1,9 +1,8 @@
 #include "shell/workers.h"
 
+#include <chrono>
 #include <ctime>
 
-#include "platform/dialogs.h"
-#include "resources/resources.h"
 #include "shell/program_messages.h"
 #include "shell/trace.h"
 #include "training/training_cycles.h"
@@ -23,9 +22,24 @@ unsigned readyMessage(WorkerKind kind) {
     return kind == WorkerKind::Training ? msgTrainWorkerReady : msgLoopWorkerReady;
 }
 
+// So that the cycle and error rows move while a training runs: a repaint of
+// the main window at a chart sample, at most ten in a second.
+constexpr std::int64_t kProgressRepaintMs = 100;
+
+void repaintProgress(Shell& shell) {
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    if (now - shell.lastProgressRepaint >= kProgressRepaintMs) {
+        shell.lastProgressRepaint = now;
+        repaint(shell, shell.mainFrame);
+    }
+}
+
 void doWork(Shell& shell, WorkerKind kind, const std::stop_token& stop) {
     const auto chartSample = [&shell] {
         postMessage(shell, shell.chartFrame, msgDrawChart);
+        repaintProgress(shell);
     };
     note(shell, TraceKind::WorkBegin);
     if (kind == WorkerKind::Training) {
@@ -111,12 +125,9 @@ bool isWorkerRunning(const Shell& shell) {
     return shell.worker.thread.started();
 }
 
-void finishWorker(Shell& shell) {
+Status finishWorker(Shell& shell) {
     shell.worker.thread.join();
-    if (!shell.worker.status.ok()) {
-        platform::messageBox(shell.mainClient, describe(shell.worker.status.error()), resources::kMainTitle,
-                             platform::MB_OK | platform::MB_ERROR);
-    }
+    return shell.worker.status;
 }
 
 void stopWorkerAndShutDown(Shell& shell) {

@@ -50,4 +50,15 @@ Status prepareOpenedNetwork(AppState& state, const NetworkCheck& check) {
     return success();
 }
 
+Status prepareLoadedNetwork(AppState& state) {
+    PatternBuffer patterns;
+    if (Status s = readTrainingSet(state, patterns); !s) {
+        return s;
+    }
+    state.patterns = std::move(patterns);
+    applyEnteredParameters(state);
+    resetTrainingProgress(state);
+    return success();
+}
+
 }  // namespace quarvel

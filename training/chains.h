@@ -26,4 +26,11 @@ using NetworkCheck = std::function<Status(const Network& net)>;
 // observation count, the training file.
 Status prepareOpenedNetwork(AppState& state, const NetworkCheck& check = {});
 
+// Open, when its structure file has already replaced the network: the
+// training set read aside for the state's network, then the buffer replaced,
+// the entered learning parameters applied and the progress reset. Checks the
+// network, the observation count, the training file; a failure changes
+// nothing.
+Status prepareLoadedNetwork(AppState& state);
+
 }  // namespace quarvel

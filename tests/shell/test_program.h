@@ -59,6 +59,10 @@ public:
     // The trace as lines such as "worker: post msgWorkerRun -> trainWorker",
     // leaving out the repaint messages and the chart samples.
     std::vector<std::string> handOffs() const;
+    // The dialogs and boxes the shell opened and closed, in order: "open 1504
+    // @ mainFrame", "close 1504", "open box @ mainClient" for a file or
+    // message box, "close box".
+    std::vector<std::string> boxes() const;
     // How often the event happened, on any thread.
     int count(TraceKind kind, unsigned msg) const;
 

@@ -121,7 +121,9 @@ TEST_F(Workers, ATrainingRunHandsOverInOrderAndEndsWithTheResultsDialog) {
 
     const Lines lines = since(program.handOffs(), start);
     const std::string destroyed = "worker: WM_DESTROY @ trainWorker";
-    EXPECT_EQ(without(lines, destroyed), handOff("trainWorker", "msgTrainWorkerReady", {}));
+    // The first chart sample repaints the main window to show the progress;
+    // the second, a few microseconds later, is within the tenth of a second.
+    EXPECT_EQ(without(lines, destroyed), handOff("trainWorker", "msgTrainWorkerReady", {"worker: repaint mainFrame"}));
     EXPECT_EQ(onWorker(lines).back(), destroyed) << "the object window goes after msgWorkerDone";
 
     // Each chart sample is posted from the training to the chart, which
