@@ -33,13 +33,13 @@ Status runNew(const NewOptions& options) {
                          std::to_string(options.hidden.size() + 2),
                      kExitFailure};
     }
-    state.layerCountEntry = static_cast<std::int16_t>(options.hidden.size() + 2);
-    state.inputCountEntry = options.inputs;
-    state.outputCountEntry = options.outputs;
-    std::copy(options.hidden.begin(), options.hidden.end(), state.hiddenSizes.begin());
-    state.randomSeed = options.seed;
+    state.entries.layerCountEntry = static_cast<std::int16_t>(options.hidden.size() + 2);
+    state.entries.inputCountEntry = options.inputs;
+    state.entries.outputCountEntry = options.outputs;
+    std::copy(options.hidden.begin(), options.hidden.end(), state.entries.hiddenSizes.begin());
+    state.entries.randomSeed = options.seed;
     enterLearningEntries(state, options.learning);
-    state.structureFileName = options.save;
+    state.files.structureFileName = options.save;
 
     if (Status s = prepareNewNetwork(state); !s) {
         return s;
@@ -48,7 +48,8 @@ Status runNew(const NewOptions& options) {
     if (Status s = trainWithProgress(state, end); !s) {
         return s;
     }
-    if (Status s = saveStructureFile(state); !s) {
+    if (Status s = saveStructureFile(state.files.structureFileName, state.network, state.learning.learnRate.load());
+        !s) {
         return s;
     }
     printTrainingReport(state, end, options.save, options.json);

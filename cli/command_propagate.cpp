@@ -23,13 +23,13 @@ struct PropagateOptions {
 
 Status runPropagate(const PropagateOptions& options) {
     AppState state;
-    state.structureFileName = options.structure;
-    state.propagationFileName = options.data;
-    state.resultFileName = options.result;
-    state.propagationRuns = options.runs;
+    state.files.structureFileName = options.structure;
+    state.files.propagationFileName = options.data;
+    state.files.resultFileName = options.result;
+    state.results.propagationRuns = options.runs;
 
     // Prop. Load: the network and the learning rate of the file.
-    if (Status s = loadStructureFile(state); !s) {
+    if (Status s = loadStructureFile(state.files.structureFileName, state.network, state.learning, state.results); !s) {
         return s;
     }
     PropagationOutcome outcome;
@@ -43,7 +43,7 @@ Status runPropagate(const PropagateOptions& options) {
     }
     const std::int32_t m = state.network.outputCount();
     const std::int32_t steps = options.runs > 1 ? options.runs : 0;
-    const std::vector<float> stored = state.predictions.snapshot();
+    const std::vector<float> stored = state.results.predictions.snapshot();
     if (options.json) {
         nlohmann::json values = nlohmann::json::array();
         for (std::size_t k = 1; k < stored.size(); ++k) {

@@ -20,7 +20,7 @@ struct TrainOptions {
 
 Status runTrain(const TrainOptions& options) {
     AppState state;
-    state.structureFileName = options.structure;
+    state.files.structureFileName = options.structure;
     enterLearningEntries(state, options.learning);
 
     if (Status s = prepareOpenedNetwork(state); !s) {
@@ -30,8 +30,9 @@ Status runTrain(const TrainOptions& options) {
     if (Status s = trainWithProgress(state, end); !s) {
         return s;
     }
-    state.structureFileName = options.save;
-    if (Status s = saveStructureFile(state); !s) {
+    state.files.structureFileName = options.save;
+    if (Status s = saveStructureFile(state.files.structureFileName, state.network, state.learning.learnRate.load());
+        !s) {
         return s;
     }
     printTrainingReport(state, end, options.save, options.json);

@@ -28,10 +28,10 @@ struct VirtualOptions {
 
 nlohmann::json stepJson(const AppState& state, const VirtualStep& step) {
     const std::int32_t m = state.network.outputCount();
-    const std::int32_t last = state.predictions.count();
+    const std::int32_t last = state.results.predictions.count();
     nlohmann::json forecast = nlohmann::json::array();
     for (std::int32_t k = last - m + 1; k <= last; ++k) {
-        forecast.push_back(floatJson(state.predictions.value(k)));
+        forecast.push_back(floatJson(state.results.predictions.value(k)));
     }
     return {
         {"run", step.runNumber},
@@ -39,8 +39,8 @@ nlohmann::json stepJson(const AppState& state, const VirtualStep& step) {
         {"cycles", step.cycles},
         {"converged", step.training == TrainingEnd::Converged},
         {"lastMaxError", floatJson(step.lastMaxError)},
-        {"tolerance", floatJson(state.errorTolerance.load())},
-        {"learnRate", floatJson(state.learnRate.load())},
+        {"tolerance", floatJson(state.learning.errorTolerance.load())},
+        {"learnRate", floatJson(state.learning.learnRate.load())},
         {"forecast", forecast},
     };
 }
@@ -60,11 +60,11 @@ void printStep(const nlohmann::json& step) {
 
 Status runVirtual(const VirtualOptions& options) {
     AppState state;
-    state.structureFileName = options.structure;
+    state.files.structureFileName = options.structure;
     enterLearningEntries(state, options.learning);
-    state.virtualRuns = options.steps;
-    state.toleranceStep = options.toleranceStep;
-    state.learnRateStep = options.learnRateStep;
+    state.settings.virtualRuns = options.steps;
+    state.learning.toleranceStep = options.toleranceStep;
+    state.learning.learnRateStep = options.learnRateStep;
 
     // The network's shape is checked against the steps asked for after the
     // structure file and before the observation count and the training file.
@@ -98,8 +98,8 @@ Status runVirtual(const VirtualOptions& options) {
     Status looped;
     {
         ProgressLine progress([&state, &options] {
-            return "step " + std::to_string(state.virtualRunNumber.load() + 1) + " of " +
-                   std::to_string(options.steps) + ", cycle " + std::to_string(state.cycleCount.load());
+            return "step " + std::to_string(state.results.virtualRunNumber.load() + 1) + " of " +
+                   std::to_string(options.steps) + ", cycle " + std::to_string(state.progress.cycleCount.load());
         });
         VirtualLoopHooks hooks;
         hooks.stepDone = [&](const VirtualStep& step) {
@@ -114,8 +114,9 @@ Status runVirtual(const VirtualOptions& options) {
         return looped;
     }
     if (!options.save.empty()) {
-        state.structureFileName = options.save;
-        if (Status s = saveStructureFile(state); !s) {
+        state.files.structureFileName = options.save;
+        if (Status s = saveStructureFile(state.files.structureFileName, state.network, state.learning.learnRate.load());
+            !s) {
             return s;
         }
     }
@@ -124,7 +125,7 @@ Status runVirtual(const VirtualOptions& options) {
         nlohmann::json report = {
             {"training", firstTraining},
             {"steps", steps},
-            {"virtualRunNumber", state.virtualRunNumber.load()},
+            {"virtualRunNumber", state.results.virtualRunNumber.load()},
             {"dir", folder},
             {"saved", options.save.empty() ? nlohmann::json(nullptr) : nlohmann::json(options.save)},
         };

@@ -40,11 +40,12 @@ const char* endText(TrainingEnd end) {
 Status trainWithProgress(AppState& state, TrainingEnd& end) {
     ProgressLine progress([&state] {
         char text[96];
-        std::snprintf(text, sizeof text, "cycle %d, largest error %g", state.cycleCount.load(),
-                      double(state.lastMaxError.load()));
+        std::snprintf(text, sizeof text, "cycle %d, largest error %g", state.progress.cycleCount.load(),
+                      double(state.progress.lastMaxError.load()));
         return std::string(text);
     });
-    return runTrainingCycles(state, {}, &end);
+    return runTrainingCycles(state.network, state.patterns, state.learning, state.progress,
+                             state.files.trainingFileName, {}, &end);
 }
 
 void bindLearningEntries(Command& command, LearningEntries& entries) {
@@ -60,21 +61,21 @@ void bindLearningEntries(Command& command, LearningEntries& entries) {
 }
 
 void enterLearningEntries(AppState& state, const LearningEntries& entries) {
-    state.trainingFileName = entries.training;
-    state.observationCount = entries.observations;
-    state.enteredLearnRate = entries.learnRate;
-    state.enteredTolerance = entries.tolerance;
-    state.maxCycles = entries.maxCycles;
+    state.files.trainingFileName = entries.training;
+    state.entries.observationCount = entries.observations;
+    state.learning.enteredLearnRate = entries.learnRate;
+    state.learning.enteredTolerance = entries.tolerance;
+    state.learning.maxCycles = entries.maxCycles;
 }
 
 nlohmann::json trainingFigures(const AppState& state, TrainingEnd end) {
     return {
-        {"cycles", state.cycleCount.load()},
+        {"cycles", state.progress.cycleCount.load()},
         {"converged", end == TrainingEnd::Converged},
-        {"lastMaxError", floatJson(state.lastMaxError.load())},
-        {"maxError", floatJson(state.maxError.load())},
-        {"learnRate", floatJson(state.learnRate.load())},
-        {"tolerance", floatJson(state.errorTolerance.load())},
+        {"lastMaxError", floatJson(state.progress.lastMaxError.load())},
+        {"maxError", floatJson(state.progress.maxError.load())},
+        {"learnRate", floatJson(state.learning.learnRate.load())},
+        {"tolerance", floatJson(state.learning.errorTolerance.load())},
     };
 }
 
@@ -85,9 +86,9 @@ void printTrainingReport(const AppState& state, TrainingEnd end, const std::stri
         std::printf("%s\n", report.dump().c_str());
         return;
     }
-    std::printf("trained %d cycles: %s (cycle limit %d)\n", state.cycleCount.load(), endText(end),
-                int(state.maxCycles.load()));
-    std::printf("largest error in the last cycle: %g\n", double(state.lastMaxError.load()));
+    std::printf("trained %d cycles: %s (cycle limit %d)\n", state.progress.cycleCount.load(), endText(end),
+                int(state.learning.maxCycles.load()));
+    std::printf("largest error in the last cycle: %g\n", double(state.progress.lastMaxError.load()));
     if (!saved.empty()) {
         std::printf("network written to %s\n", saved.c_str());
     }

@@ -1,4 +1,6 @@
-// Whole-file reading and safe replacement of output files.
+// Whole-file reading and safe replacement of output files. A failed read
+// leaves the text it was given as it was; a failed write leaves an earlier
+// file intact.
 #pragma once
 
 #include <string>

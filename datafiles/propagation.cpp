@@ -22,8 +22,9 @@ std::string header(std::int32_t n, std::int32_t m) {
     return std::to_string(n) + " " + std::to_string(m);
 }
 
-Status propagate(AppState& state, const LayerValues& before, const std::string& text, PropagationOutcome& result) {
-    Network& net = state.network;
+// The records of `text` through `net`, written to `resultFileName`.
+Status propagate(Network& net, PredictionStore& predictions, const LayerValues& before, const std::string& text,
+                 const std::string& resultFileName, PropagationOutcome& result) {
     const std::int32_t n = net.inputCount();
     const std::int32_t m = net.outputCount();
     Matrix& input = net.outputs.front();
@@ -59,18 +60,18 @@ Status propagate(AppState& state, const LayerValues& before, const std::string& 
         }
         ++result.records;
     }
-    return commitRunResults(state, before, state.resultFileName, content, values);
+    return commitRunResults(net, predictions, before, resultFileName, content, values);
 }
 
-Status forecast(AppState& state, const LayerValues& before) {
-    Network& net = state.network;
+Status forecast(Network& net, std::int16_t runs, PredictionStore& predictions, const LayerValues& before,
+                const std::string& resultFileName) {
     const std::int32_t n = net.inputCount();
     const std::int32_t m = net.outputCount();
     Matrix& input = net.outputs.front();
     const Matrix& output = net.outputs.back();
     std::string content = header(n, m) + "\n";
     std::vector<float> values;
-    for (std::int32_t step = 0; step < state.propagationRuns; ++step) {
+    for (std::int32_t step = 0; step < runs; ++step) {
         input[0] = 1.0f;
         for (std::int32_t j = 1; j <= n - m; ++j) {
             input[j] = input[j + m];
@@ -89,7 +90,7 @@ Status forecast(AppState& state, const LayerValues& before) {
         content += '\n';
         content += kStepLine;
     }
-    return commitRunResults(state, before, state.resultFileName, content, values);
+    return commitRunResults(net, predictions, before, resultFileName, content, values);
 }
 
 Status checkForecastShape(const Network& net, std::int16_t runs) {
@@ -110,14 +111,14 @@ Status checkForecastShape(const Network& net, std::int16_t runs) {
 
 }  // namespace
 
-Status runPropagation(AppState& state, PropagationOutcome* outcome) {
-    const Network& net = state.network;
+Status runPropagation(Network& net, const std::string& dataFileName, const std::string& resultFileName,
+                      PredictionStore& predictions, PropagationOutcome* outcome) {
     if (!net.exists()) {
-        return noNetwork(state.propagationFileName, "cannot be propagated");
+        return noNetwork(dataFileName, "cannot be propagated");
     }
     if (net.inputCount() < 1) {
         return Error{ErrorKind::BadShape,
-                     state.propagationFileName,
+                     dataFileName,
                      0,
                      0,
                      "cannot be propagated: the network has no inputs (its input layer is the "
@@ -125,13 +126,14 @@ Status runPropagation(AppState& state, PropagationOutcome* outcome) {
                      kExitFailure};
     }
     std::string text;
-    if (Status s = readTextFile(state.propagationFileName, text); !s) {
+    if (Status s = readTextFile(dataFileName, text); !s) {
         return s;
     }
     PropagationOutcome result;
-    if (Status s =
-            runKeepingLayerValues(state, state.resultFileName,
-                                  [&](const LayerValues& before) { return propagate(state, before, text, result); });
+    if (Status s = runKeepingLayerValues(net, resultFileName,
+                                         [&](const LayerValues& before) {
+                                             return propagate(net, predictions, before, text, resultFileName, result);
+                                         });
         !s) {
         return s;
     }
@@ -141,28 +143,32 @@ Status runPropagation(AppState& state, PropagationOutcome* outcome) {
     return success();
 }
 
-Status runForecast(AppState& state) {
-    if (!state.network.exists()) {
-        return noNetwork(state.resultFileName, "cannot hold a forecast");
+Status runForecast(Network& net, std::int16_t runs, const std::string& resultFileName, PredictionStore& predictions) {
+    if (!net.exists()) {
+        return noNetwork(resultFileName, "cannot hold a forecast");
     }
-    if (Status s = checkForecastShape(state.network, state.propagationRuns); !s) {
+    if (Status s = checkForecastShape(net, runs); !s) {
         return s;
     }
-    return runKeepingLayerValues(state, state.resultFileName,
-                                 [&](const LayerValues& before) { return forecast(state, before); });
+    return runKeepingLayerValues(net, resultFileName, [&](const LayerValues& before) {
+        return forecast(net, runs, predictions, before, resultFileName);
+    });
 }
 
 Status runPropagationChain(AppState& state, PropagationOutcome* outcome) {
-    if (state.network.exists() && state.propagationRuns > 1) {
-        if (Status s = checkForecastShape(state.network, state.propagationRuns); !s) {
+    if (state.network.exists() && state.results.propagationRuns > 1) {
+        if (Status s = checkForecastShape(state.network, state.results.propagationRuns); !s) {
             return s;
         }
     }
-    if (Status s = runPropagation(state, outcome); !s) {
+    if (Status s = runPropagation(state.network, state.files.propagationFileName, state.files.resultFileName,
+                                  state.results.predictions, outcome);
+        !s) {
         return s;
     }
-    if (state.propagationRuns > 1) {
-        return runForecast(state);
+    if (state.results.propagationRuns > 1) {
+        return runForecast(state.network, state.results.propagationRuns, state.files.resultFileName,
+                           state.results.predictions);
     }
     return success();
 }

@@ -33,18 +33,18 @@ void LayerValues::restore(Network& net) const {
     copyIn(outputs_, net.outputs);
 }
 
-Status commitRunResults(AppState& state, const LayerValues& before, const std::string& path, const std::string& content,
-                        const std::vector<float>& values) {
+Status commitRunResults(Network& net, PredictionStore& predictions, const LayerValues& before, const std::string& path,
+                        const std::string& content, const std::vector<float>& values) {
     // Room first: once the file is written, storing the values cannot fail.
-    Status s = state.predictions.reserve(values.size());
+    Status s = predictions.reserve(values.size());
     if (s) {
         s = writeFileAtomically(path, content);
     }
     if (!s) {
-        before.restore(state.network);
+        before.restore(net);
         return s;
     }
-    return state.predictions.append(values);
+    return predictions.append(values);
 }
 
 }  // namespace quarvel

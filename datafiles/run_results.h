@@ -1,6 +1,7 @@
 // What the operations that run the network and write a file (propagation,
 // forecast, virtual propagation) share: the results take effect together or
-// not at all.
+// not at all. On a failure the network's layer values, the predictions and
+// an earlier file of the name are as they were.
 #pragma once
 
 #include <new>
@@ -8,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/app_state.h"
 #include "engine/network.h"
+#include "engine/prediction_store.h"
 #include "engine/status.h"
 
 namespace quarvel {
@@ -31,22 +32,22 @@ private:
 };
 
 // Writes `content` as `path` (atomically) and appends `values` to
-// predictions; when either cannot be done, neither is, and the network gets
-// the values of `before` back. Fails with CannotWrite or OutOfMemory.
-Status commitRunResults(AppState& state, const LayerValues& before, const std::string& path, const std::string& content,
-                        const std::vector<float>& values);
+// `predictions`; when either cannot be done, neither is, and `net` gets the
+// values of `before` back. Fails with CannotWrite or OutOfMemory.
+Status commitRunResults(Network& net, PredictionStore& predictions, const LayerValues& before, const std::string& path,
+                        const std::string& content, const std::vector<float>& values);
 
 // Runs `work(before)` with the network's values kept in `before`; when memory
 // runs out on the way they are put back and OutOfMemory names `file`.
 template <typename Work>
-Status runKeepingLayerValues(AppState& state, const std::string& file, Work work) {
+Status runKeepingLayerValues(Network& net, const std::string& file, Work work) {
     std::optional<LayerValues> before;
     try {
-        before.emplace(state.network);
+        before.emplace(net);
         return work(*before);
     } catch (const std::bad_alloc&) {
         if (before) {
-            before->restore(state.network);
+            before->restore(net);
         }
         return Error{ErrorKind::OutOfMemory, file, 0, 0, "not enough memory for the results", kExitTrainingData};
     }

@@ -13,12 +13,11 @@ namespace {
 
 constexpr auto relaxed = std::memory_order_relaxed;
 
-Status checkSlide(const AppState& state) {
+Status checkSlide(const Network& net, const PatternBuffer& patterns, const std::string& trainingFileName) {
     const auto notReady = [&](const std::string& why) {
-        return Error{ErrorKind::NotReady, state.trainingFileName, 0, 0, "cannot slide the training window: " + why,
+        return Error{ErrorKind::NotReady, trainingFileName, 0, 0, "cannot slide the training window: " + why,
                      kExitFailure};
     };
-    const Network& net = state.network;
     if (!net.exists()) {
         return notReady("there is no network");
     }
@@ -32,7 +31,6 @@ Status checkSlide(const AppState& state) {
                          "the network has only " + std::to_string(net.inputCount()) + " inputs",
                      kExitFailure};
     }
-    const PatternBuffer& patterns = state.patterns;
     if (!patterns.loaded()) {
         return notReady("no training patterns are loaded");
     }
@@ -54,12 +52,11 @@ std::string virtualFileName(std::int16_t runNumber) {
     return "virt" + std::to_string(runNumber) + "a.erg";
 }
 
-Status slideTrainingWindow(AppState& state) {
-    if (Status s = checkSlide(state); !s) {
+Status slideTrainingWindow(Network& net, PatternBuffer& patterns, Results& results,
+                           const std::string& trainingFileName) {
+    if (Status s = checkSlide(net, patterns, trainingFileName); !s) {
         return s;
     }
-    Network& net = state.network;
-    PatternBuffer& patterns = state.patterns;
     const std::int32_t n = net.inputCount();
     const std::int32_t m = net.outputCount();
     const std::size_t width = std::size_t(patterns.width);
@@ -86,18 +83,18 @@ Status slideTrainingWindow(AppState& state) {
     }
     next[0] = input[0];
     patterns.cursor = 0;
-    state.forecastInputPrepared = true;
+    results.forecastInputPrepared = true;
     return success();
 }
 
-Status runVirtualPropagation(AppState& state, const std::string& folder) {
-    const std::string name = virtualFileName(state.virtualRunNumber.load(relaxed));
+Status runVirtualPropagation(Network& net, Results& results, SharedText& virtualResultFileName,
+                             const std::string& folder) {
+    const std::string name = virtualFileName(results.virtualRunNumber.load(relaxed));
     const std::string path = pathIn(folder, name);
-    Network& net = state.network;
     if (!net.exists()) {
         return Error{ErrorKind::NotReady, path, 0, 0, "cannot be written: there is no network", kExitFailure};
     }
-    if (!state.forecastInputPrepared) {
+    if (!results.forecastInputPrepared) {
         return Error{ErrorKind::NotReady,
                      path,
                      0,
@@ -106,7 +103,7 @@ Status runVirtualPropagation(AppState& state, const std::string& folder) {
                      "window must slide first (since the network was created or opened)",
                      kExitFailure};
     }
-    Status s = runKeepingLayerValues(state, path, [&](const LayerValues& before) {
+    Status s = runKeepingLayerValues(net, path, [&](const LayerValues& before) {
         const std::int32_t n = net.inputCount();
         const std::int32_t m = net.outputCount();
         Matrix& input = net.outputs.front();
@@ -127,20 +124,21 @@ Status runVirtualPropagation(AppState& state, const std::string& folder) {
             appendValue(content, output[i]);
             values.push_back(output[i]);
         }
-        return commitRunResults(state, before, path, content, values);
+        return commitRunResults(net, results.predictions, before, path, content, values);
     });
     if (s) {
-        state.virtualResultFileName.set(name);
+        virtualResultFileName.set(name);
     }
     return s;
 }
 
-Status runNextVirtualPropagation(AppState& state, const std::string& folder) {
-    const std::int16_t previous = state.virtualRunNumber.load(relaxed);
-    state.virtualRunNumber.store(std::int16_t(std::uint16_t(previous) + 1u), relaxed);
-    Status s = runVirtualPropagation(state, folder);
+Status runNextVirtualPropagation(Network& net, Results& results, SharedText& virtualResultFileName,
+                                 const std::string& folder) {
+    const std::int16_t previous = results.virtualRunNumber.load(relaxed);
+    results.virtualRunNumber.store(std::int16_t(std::uint16_t(previous) + 1u), relaxed);
+    Status s = runVirtualPropagation(net, results, virtualResultFileName, folder);
     if (!s) {
-        state.virtualRunNumber.store(previous, relaxed);
+        results.virtualRunNumber.store(previous, relaxed);
     }
     return s;
 }

@@ -17,8 +17,8 @@ void fill(const LayerSizesDialog& context, platform::Window dialog) {
     setFieldLimits(dialog, kLayerSizesDialog);
     // The size field keeps the template's "1".
     setIntegerField(dialog, kLayerSizesIndex, context.layerIndex);
-    setIntegerField(dialog, kLayerSizesLayers, state.layerCountEntry);
-    platform::setDialogItemText(dialog, kLayerSizesSeed, seedText(state.randomSeedValue));
+    setIntegerField(dialog, kLayerSizesLayers, state.entries.layerCountEntry);
+    platform::setDialogItemText(dialog, kLayerSizesSeed, seedText(state.entries.randomSeedValue));
 }
 
 void confirm(LayerSizesDialog& context, platform::Window dialog) {
@@ -28,19 +28,19 @@ void confirm(LayerSizesDialog& context, platform::Window dialog) {
     if (index < 0 || index >= kMaxHiddenLayers) {
         return;  // the entries' refusals keep layerIndex below 20
     }
-    if (state.layerCountEntry >= 3 && size < 1) {
+    if (state.entries.layerCountEntry >= 3 && size < 1) {
         // Layer 0 is the input layer: hidden layer `index` is layer index + 1.
         const std::string layer = std::to_string(index + 1);
         const std::string entered = std::to_string(size);
-        showBox(dialog, refusalBox(MessageId::LayerSizeTooSmall, state.languageOffset, {layer, entered}),
-                state.languageOffset);
+        showBox(dialog, refusalBox(MessageId::LayerSizeTooSmall, state.settings.languageOffset, {layer, entered}),
+                state.settings.languageOffset);
         // TODO(platform): setDialogItemFocus(dialog, kLayerSizesSize).
         return;
     }
-    std::int16_t& entry = state.hiddenSizes[std::size_t(index)];
+    std::int16_t& entry = state.entries.hiddenSizes[std::size_t(index)];
     const std::int16_t before = entry;
     entry = size;
-    if (index < state.layerCountEntry - 3) {
+    if (index < state.entries.layerCountEntry - 3) {
         context.layerIndex = std::int16_t(index + 1);
         context.outcome = LayerSizesOutcome::NextLayer;
         platform::dismissDialog(dialog, kOkButton);

@@ -13,8 +13,8 @@ using namespace resources;
 
 void fill(const AppState& state, platform::Window dialog) {
     setFieldLimits(dialog, kLearnParamsDialog);
-    if (state.observationCount > 0) {
-        setIntegerField(dialog, kLearnParamsObservations, state.observationCount);
+    if (state.entries.observationCount > 0) {
+        setIntegerField(dialog, kLearnParamsObservations, state.entries.observationCount);
     }
 }
 
@@ -25,13 +25,14 @@ void confirm(LearnParamsDialog& context, platform::Window dialog) {
     const std::int16_t observations = readIntegerField(dialog, kLearnParamsObservations);
     if (observations < 1) {
         const std::string value = std::to_string(observations);
-        showBox(dialog, refusalBox(MessageId::ObservationsTooFew, state.languageOffset, {value}), state.languageOffset);
+        showBox(dialog, refusalBox(MessageId::ObservationsTooFew, state.settings.languageOffset, {value}),
+                state.settings.languageOffset);
         // TODO(platform): setDialogItemFocus(dialog, kLearnParamsObservations).
         return;
     }
-    state.enteredLearnRate = learnRate;
-    state.enteredTolerance = tolerance;
-    state.observationCount = observations;
+    state.learning.enteredLearnRate = learnRate;
+    state.learning.enteredTolerance = tolerance;
+    state.entries.observationCount = observations;
     context.confirmed = true;
     platform::dismissDialog(dialog, kLearnParamsOk);
 }

@@ -12,12 +12,12 @@ namespace {
 
 void fill(const AppState& state, platform::Window dialog) {
     using namespace resources;
-    setIntegerField(dialog, kResultsCycles, state.cycleCount.load());
-    setRealField(dialog, kResultsMaxError, state.maxError.load());
-    setRealField(dialog, kResultsLearnRate, state.learnRate.load());
-    setRealField(dialog, kResultsTolerance, state.errorTolerance.load());
+    setIntegerField(dialog, kResultsCycles, state.progress.cycleCount.load());
+    setRealField(dialog, kResultsMaxError, state.progress.maxError.load());
+    setRealField(dialog, kResultsLearnRate, state.learning.learnRate.load());
+    setRealField(dialog, kResultsTolerance, state.learning.errorTolerance.load());
     setIntegerField(dialog, kResultsLayers, state.network.layerCount);
-    setRealField(dialog, kResultsLastMaxError, state.lastMaxError.load());
+    setRealField(dialog, kResultsLastMaxError, state.progress.lastMaxError.load());
     // The cycle field's limit is set after its text, as it always was.
     setFieldLimits(dialog, kResultsDialog);
 }

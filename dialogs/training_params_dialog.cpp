@@ -14,18 +14,18 @@ using namespace resources;
 
 void fill(const AppState& state, platform::Window dialog) {
     setFieldLimits(dialog, kTrainingParamsDialog);
-    platform::setDialogItemText(dialog, kTrainingParamsFile, state.trainingFileName);
-    setIntegerField(dialog, kTrainingParamsObservations, state.observationCount);
-    setIntegerField(dialog, kTrainingParamsLayers, state.layerCountEntry);
-    setIntegerField(dialog, kTrainingParamsInputs, state.inputCountEntry);
-    setIntegerField(dialog, kTrainingParamsOutputs, state.outputCountEntry);
+    platform::setDialogItemText(dialog, kTrainingParamsFile, state.files.trainingFileName);
+    setIntegerField(dialog, kTrainingParamsObservations, state.entries.observationCount);
+    setIntegerField(dialog, kTrainingParamsLayers, state.entries.layerCountEntry);
+    setIntegerField(dialog, kTrainingParamsInputs, state.entries.inputCountEntry);
+    setIntegerField(dialog, kTrainingParamsOutputs, state.entries.outputCountEntry);
     // The seed field starts empty at every opening.
 }
 
 // The box, then the focus back in the field concerned.
 void refuse(const AppState& state, platform::Window dialog, int itemId, MessageId id, std::int16_t entered) {
     const std::string value = std::to_string(entered);
-    showBox(dialog, refusalBox(id, state.languageOffset, {value}), state.languageOffset);
+    showBox(dialog, refusalBox(id, state.settings.languageOffset, {value}), state.settings.languageOffset);
     // TODO(platform): setDialogItemFocus(dialog, itemId) once the platform has it.
     (void)itemId;
 }
@@ -52,14 +52,14 @@ void confirm(TrainingParamsDialog& context, platform::Window dialog) {
         refuse(state, dialog, kTrainingParamsOutputs, MessageId::OutputCountRange, outputs);
         return;
     }
-    state.trainingFileName = file;
-    state.observationCount = observations;
-    state.layerCountEntry = layers;
+    state.files.trainingFileName = file;
+    state.entries.observationCount = observations;
+    state.entries.layerCountEntry = layers;
     context.layerIndex = 0;
-    state.inputCountEntry = inputs;
-    state.outputCountEntry = outputs;
-    state.randomSeed = seed;
-    state.randomSeedValue = seedValue;
+    state.entries.inputCountEntry = inputs;
+    state.entries.outputCountEntry = outputs;
+    state.entries.randomSeed = seed;
+    state.entries.randomSeedValue = seedValue;
     context.confirmed = true;
     platform::dismissDialog(dialog, kTrainingParamsOk);
 }

@@ -11,12 +11,10 @@
 
 namespace quarvel {
 
-std::int16_t computeOutputError(AppState& state) {
-    Network& net = state.network;
+std::int16_t computeOutputError(Network& net, float tolerance, TrainingProgress& progress) {
     const Matrix& out = net.outputs[net.layerCount - 1];
     Matrix& target = net.targetVector;
-    const float tolerance = state.errorTolerance.load(std::memory_order_relaxed);
-    float largest = state.maxError.load(std::memory_order_relaxed);
+    float largest = progress.maxError.load(std::memory_order_relaxed);
     const float before = largest;
     std::int16_t result = 1;
     for (std::int32_t k = 0; k < target.rows; ++k) {
@@ -31,7 +29,7 @@ std::int16_t computeOutputError(AppState& state) {
         }
     }
     if (largest != before) {
-        state.maxError.store(largest, std::memory_order_relaxed);
+        progress.maxError.store(largest, std::memory_order_relaxed);
     }
     return result;
 }
@@ -80,9 +78,7 @@ void backPropagate(Network& net) {
     }
 }
 
-void updateWeights(AppState& state) {
-    Network& net = state.network;
-    const float learnRate = state.learnRate.load(std::memory_order_relaxed);
+void updateWeights(Network& net, float learnRate) {
     const double rate = learnRate;
     for (std::int32_t l = 0; l + 1 < net.layerCount; ++l) {
         Matrix& w = net.weights[l];

@@ -21,8 +21,8 @@ std::atomic<Kernels>& choice() {
 
 #if QUARVEL_AVX2_KERNELS
 
-std::int16_t learnPatternAvx2(AppState& state, TrainingPlan& plan) {
-    Network& net = state.network;
+std::int16_t learnPatternAvx2(Network& net, const LearningValues& learning, TrainingProgress& progress,
+                              TrainingPlan& plan) {
     const std::int32_t L = net.layerCount;
 
     // Hidden bias units: their output is 1.0 whatever their net input, so
@@ -56,7 +56,8 @@ std::int16_t learnPatternAvx2(AppState& state, TrainingPlan& plan) {
     }
     avx2::logistic(net.netInputs[L - 1].block.data(), net.outputs[L - 1].block.data(), net.layerSizes[L - 1]);
 
-    const std::int16_t within = computeOutputError(state);
+    const std::int16_t within =
+        computeOutputError(net, learning.errorTolerance.load(std::memory_order_relaxed), progress);
     if (within != 0) {
         return within;
     }
@@ -71,7 +72,7 @@ std::int16_t learnPatternAvx2(AppState& state, TrainingPlan& plan) {
                                net.outputs[l].block.data(), net.netInputs[l].block.data(), net.deltas[l].block.data());
     }
 
-    const float rate = state.learnRate.load(std::memory_order_relaxed);
+    const float rate = learning.learnRate.load(std::memory_order_relaxed);
     for (std::int32_t l = 0; l + 1 < L; ++l) {
         Matrix& w = net.weights[l];
         const float* delta = net.deltas[l + 1].block.data();
@@ -167,19 +168,21 @@ void endTraining(Network& net, const TrainingPlan& plan) {
 #endif
 }
 
-std::int16_t learnPattern(AppState& state, TrainingPlan& plan) {
+std::int16_t learnPattern(Network& net, const LearningValues& learning, TrainingProgress& progress,
+                          TrainingPlan& plan) {
 #if QUARVEL_AVX2_KERNELS
     if (plan.kernels == Kernels::Avx2 && plan.standardUnits) {
-        return learnPatternAvx2(state, plan);
+        return learnPatternAvx2(net, learning, progress, plan);
     }
 #else
     (void)plan;
 #endif
-    forwardPass(state.network);
-    const std::int16_t within = computeOutputError(state);
+    forwardPass(net);
+    const std::int16_t within =
+        computeOutputError(net, learning.errorTolerance.load(std::memory_order_relaxed), progress);
     if (within == 0) {
-        backPropagate(state.network);
-        updateWeights(state);
+        backPropagate(net);
+        updateWeights(net, learning.learnRate.load(std::memory_order_relaxed));
     }
     return within;
 }

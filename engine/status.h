@@ -61,7 +61,8 @@ struct Error {
     std::int64_t valuesNeeded = 0;
 };
 
-// One English sentence, e.g. "train.dat: value 17 (line 5) is not a number".
+// One English sentence, e.g. "train.dat: value 17 (line 5) is not a number":
+// the file, the value's position when known, then the detail.
 std::string describe(const Error& error);
 
 // The result of an operation that returns nothing else: success or one Error.

@@ -34,26 +34,26 @@ void commandOpen(Shell& shell) {
     }
     shell.commandState = kOpenCommand;
     AppState& state = shell.state;
-    const std::string structureBefore = state.structureFileName;
+    const std::string structureBefore = state.files.structureFileName;
     const auto structure = selectFile(shell, FileBoxKind::Structure);
     if (!structure) {
         return;
     }
-    state.structureFileName = *structure;
+    state.files.structureFileName = *structure;
     const auto training = selectFile(shell, FileBoxKind::Training);
     if (!training) {
         return;  // the new structure file's name stays; nothing is loaded
     }
     clearMenuLocks(shell, kSaveItem, kSaveItem);
     clearMenuLocks(shell, kPropagateItem, kPropagateItem);
-    const std::string trainingBefore = state.trainingFileName;
-    state.trainingFileName = *training;
+    const std::string trainingBefore = state.files.trainingFileName;
+    state.files.trainingFileName = *training;
     // The network is replaced at once; its training data follow once 1503
     // has been confirmed, and the training loop refuses a buffer of another
     // shape meanwhile.
-    if (Status s = loadStructureFile(state); !s) {
-        state.structureFileName = structureBefore;
-        state.trainingFileName = trainingBefore;
+    if (Status s = loadStructureFile(state.files.structureFileName, state.network, state.learning, state.results); !s) {
+        state.files.structureFileName = structureBefore;
+        state.files.trainingFileName = trainingBefore;
         showError(shell, shell.mainFrame, s.error(), false);
         return;
     }

@@ -31,7 +31,7 @@ void fullRepaint(const Shell& shell) {
 std::string commandName(const Shell& shell, int itemId) {
     const int k = itemId - resources::kFirstMenuItem;
     std::string text =
-        platform::loadString(resources::kFirstMenuString + shell.state.languageOffset + k, kMenuTextBuffer);
+        platform::loadString(resources::kFirstMenuString + shell.state.settings.languageOffset + k, kMenuTextBuffer);
     if (const auto tab = text.find('\t'); tab != std::string::npos) {
         text.erase(tab);
     }
@@ -65,7 +65,7 @@ std::string fileBoxTitle(FileBoxKind kind, int languageOffset) {
 
 std::optional<std::string> selectFile(const Shell& shell, FileBoxKind kind) {
     boxOpens(shell, 0, shell.mainClient);
-    auto path = platform::fileBox(shell.mainClient, fileBoxTitle(kind, shell.state.languageOffset));
+    auto path = platform::fileBox(shell.mainClient, fileBoxTitle(kind, shell.state.settings.languageOffset));
     boxCloses(shell, 0, shell.mainClient);
     fullRepaint(shell);
     return path;
@@ -73,8 +73,8 @@ std::optional<std::string> selectFile(const Shell& shell, FileBoxKind kind) {
 
 void showError(const Shell& shell, Window owner, const Error& error, bool trainingData) {
     boxOpens(shell, 0, owner);
-    dialogs::showBox(owner, dialogs::errorBox(error, shell.state.languageOffset, trainingData),
-                     shell.state.languageOffset);
+    dialogs::showBox(owner, dialogs::errorBox(error, shell.state.settings.languageOffset, trainingData),
+                     shell.state.settings.languageOffset);
     boxCloses(shell, 0, owner);
     fullRepaint(shell);
 }
@@ -82,13 +82,14 @@ void showError(const Shell& shell, Window owner, const Error& error, bool traini
 void showRefusal(const Shell& shell, Window owner, resources::MessageId id,
                  std::initializer_list<std::string_view> args) {
     boxOpens(shell, 0, owner);
-    dialogs::showBox(owner, dialogs::refusalBox(id, shell.state.languageOffset, args), shell.state.languageOffset);
+    dialogs::showBox(owner, dialogs::refusalBox(id, shell.state.settings.languageOffset, args),
+                     shell.state.settings.languageOffset);
     boxCloses(shell, 0, owner);
     fullRepaint(shell);
 }
 
 int openDialog(const Shell& shell, int dialogId, Window owner, const platform::WindowProc& proc) {
-    const int id = dialogId == resources::kAboutDialog ? dialogId : dialogId + shell.state.languageOffset;
+    const int id = dialogId == resources::kAboutDialog ? dialogId : dialogId + shell.state.settings.languageOffset;
     const auto dialogTemplate = resources::dialogTemplate(id);
     if (!dialogTemplate) {
         return 0;

@@ -30,7 +30,7 @@ void initialiseMenu(const Shell& shell, Window frame) {
     for (int k = 0; k < kMenuItemCount; ++k) {
         platform::setMenuItemText(
             frame, kFirstMenuItem + k,
-            platform::loadString(kFirstMenuString + shell.state.languageOffset + k, kItemTextBuffer));
+            platform::loadString(kFirstMenuString + shell.state.settings.languageOffset + k, kItemTextBuffer));
     }
     for (int k = 0; k < kLockedItemCount; ++k) {
         if (shell.menuLocks[std::size_t(k)] == 0) {

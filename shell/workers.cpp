@@ -43,7 +43,9 @@ void doWork(Shell& shell, WorkerKind kind, const std::stop_token& stop) {
     };
     note(shell, TraceKind::WorkBegin);
     if (kind == WorkerKind::Training) {
-        shell.worker.status = runTrainingCycles(shell.state, {chartSample, stop});
+        AppState& state = shell.state;
+        shell.worker.status = runTrainingCycles(state.network, state.patterns, state.learning, state.progress,
+                                                state.files.trainingFileName, {chartSample, stop});
     } else {
         const auto stepDone = [&shell](const VirtualStep&) {
             repaint(shell, shell.mainFrame);
@@ -72,8 +74,8 @@ long workerProc(Shell& shell, WorkerKind kind, const std::stop_token& stop, Wind
 
 void workerThread(Shell& shell, WorkerKind kind, std::stop_token stop) {
     if (kind == WorkerKind::Training) {
-        shell.state.startTime.store(std::int64_t(std::time(nullptr)), relaxed);
-        shell.state.startTimeValid.store(1, relaxed);
+        shell.state.progress.startTime.store(std::int64_t(std::time(nullptr)), relaxed);
+        shell.state.progress.startTimeValid.store(1, relaxed);
     }
     platform::MessageQueue queue;
     const Window self = platform::createObjectWindow([&shell, kind, stop](Window w, unsigned msg, long p1, long p2) {
@@ -107,7 +109,7 @@ bool startWorker(Shell& shell, WorkerKind kind) {
     worker.stop = std::stop_source();
     worker.thread =
         platform::startThread([&shell, kind, stop = worker.stop.get_token()] { workerThread(shell, kind, stop); },
-                              shell.state.threadPriorityClass, shell.state.threadPriorityDelta);
+                              shell.state.settings.threadPriorityClass, shell.state.settings.threadPriorityDelta);
     return worker.thread.started();
 }
 

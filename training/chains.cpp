@@ -11,20 +11,20 @@ namespace {
 void commit(AppState& state, Network& net, PatternBuffer& patterns) {
     state.network = std::move(net);
     state.patterns = std::move(patterns);
-    state.forecastInputPrepared = false;
-    applyEnteredParameters(state);
-    resetTrainingProgress(state);
+    state.results.forecastInputPrepared = false;
+    applyEnteredParameters(state.learning);
+    resetTrainingProgress(state.progress, state.patterns);
 }
 
 }  // namespace
 
 Status prepareNewNetwork(AppState& state) {
     Network net;
-    if (Status s = buildNetwork(state, net); !s) {
+    if (Status s = buildNetwork(state.entries, net); !s) {
         return s;
     }
     PatternBuffer patterns;
-    if (Status s = readTrainingSet(state, net, patterns); !s) {
+    if (Status s = readTrainingSet(state.files.trainingFileName, state.entries.observationCount, net, patterns); !s) {
         return s;
     }
     commit(state, net, patterns);
@@ -34,7 +34,7 @@ Status prepareNewNetwork(AppState& state) {
 Status prepareOpenedNetwork(AppState& state, const NetworkCheck& check) {
     Network net;
     float fileRate = 0.0f;  // the entered learning rate replaces it
-    if (Status s = readStructureFile(state.structureFileName, net, fileRate); !s) {
+    if (Status s = readStructureFile(state.files.structureFileName, net, fileRate); !s) {
         return s;
     }
     if (check) {
@@ -43,7 +43,7 @@ Status prepareOpenedNetwork(AppState& state, const NetworkCheck& check) {
         }
     }
     PatternBuffer patterns;
-    if (Status s = readTrainingSet(state, net, patterns); !s) {
+    if (Status s = readTrainingSet(state.files.trainingFileName, state.entries.observationCount, net, patterns); !s) {
         return s;
     }
     commit(state, net, patterns);
@@ -52,12 +52,14 @@ Status prepareOpenedNetwork(AppState& state, const NetworkCheck& check) {
 
 Status prepareLoadedNetwork(AppState& state) {
     PatternBuffer patterns;
-    if (Status s = readTrainingSet(state, patterns); !s) {
+    if (Status s =
+            readTrainingSet(state.files.trainingFileName, state.entries.observationCount, state.network, patterns);
+        !s) {
         return s;
     }
     state.patterns = std::move(patterns);
-    applyEnteredParameters(state);
-    resetTrainingProgress(state);
+    applyEnteredParameters(state.learning);
+    resetTrainingProgress(state.progress, state.patterns);
     return success();
 }
 

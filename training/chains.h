@@ -12,18 +12,22 @@
 
 namespace quarvel {
 
-// New: the network the entries describe (seeded weights, entered learning
-// parameters) and the training set read for it, then the progress reset.
-// Checks in this order: the entries, the observation count, the training file.
+// New: the network state.entries describe (seeded weights, entered learning
+// values), the training set files.trainingFileName read for it, then
+// forecastInputPrepared cleared and the progress reset. Checks in this order:
+// the entries, the observation count, the training file; fails with their
+// errors (BadShape, OutOfMemory, CannotOpen, NotANumber, EndedEarly).
 Status prepareNewNetwork(AppState& state);
 
-// A further check of the opened network, made right after its file is read.
+// A further check of the opened network, made right after its file is read;
+// a failure it returns ends the preparation, changing nothing.
 using NetworkCheck = std::function<Status(const Network& net)>;
 
-// Open: the network of structureFileName, the entered learning parameters in
-// place of the file's, and the training set read for it, then the progress
-// reset. Checks in this order: the structure file, `check` (when given), the
-// observation count, the training file.
+// Open: the network of files.structureFileName, the entered learning values
+// in place of the file's, and the training set read for it, then
+// forecastInputPrepared cleared and the progress reset. Checks in this order:
+// the structure file, `check` (when given), the observation count, the
+// training file; fails with the error of the first that fails.
 Status prepareOpenedNetwork(AppState& state, const NetworkCheck& check = {});
 
 // Open, when its structure file has already replaced the network: the

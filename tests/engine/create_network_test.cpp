@@ -19,14 +19,14 @@ using test::weightBits;
 // Entries as the parameter dialogs leave them.
 void enter(AppState& state, std::int16_t layers, std::int16_t inputs, std::int16_t outputs,
            std::vector<std::int16_t> hidden, std::int16_t seed) {
-    state.layerCountEntry = layers;
-    state.inputCountEntry = inputs;
-    state.outputCountEntry = outputs;
-    state.hiddenSizes.fill(0);
+    state.entries.layerCountEntry = layers;
+    state.entries.inputCountEntry = inputs;
+    state.entries.outputCountEntry = outputs;
+    state.entries.hiddenSizes.fill(0);
     for (std::size_t k = 0; k < hidden.size(); ++k) {
-        state.hiddenSizes[k] = hidden[k];
+        state.entries.hiddenSizes[k] = hidden[k];
     }
-    state.randomSeed = seed;
+    state.entries.randomSeed = seed;
 }
 
 struct DrawCase {
@@ -73,7 +73,7 @@ TEST(CreateNetwork, WeightsTakeTheSignFromTheFirstDrawAndTheSizeFromTheSecond) {
     for (const WeightCase& c : cases) {
         AppState state;
         enter(state, 2, 3, 1, {}, c.seed);  // sizes 4, 1: one row of four weights
-        ASSERT_TRUE(createNetwork(state).ok()) << c.name;
+        ASSERT_TRUE(createNetwork(state.entries, state.network, state.learning, state.results).ok()) << c.name;
         const Matrix& w = state.network.weights[0];
         for (std::size_t j = 0; j < c.firstWeights.size(); ++j) {
             EXPECT_EQ(std::bit_cast<std::uint32_t>(w.at(0, std::int32_t(j))),
@@ -91,7 +91,7 @@ TEST(CreateNetwork, SameEntriesAndSeedGiveBitIdenticalWeights) {
     AppState second;
     for (AppState* state : {&first, &second}) {
         enter(*state, 4, 5, 2, {7, 4}, -1234);
-        ASSERT_TRUE(createNetwork(*state).ok());
+        ASSERT_TRUE(createNetwork(state->entries, state->network, state->learning, state->results).ok());
     }
     EXPECT_EQ(weightBits(first.network), weightBits(second.network));
     // Every weight lies in [-1, 1].
@@ -109,7 +109,7 @@ TEST(CreateNetwork, LayerSizesCountTheBiasUnitOfInputAndHiddenLayers) {
     // 3 layers, 2 inputs, hidden size 3, 1 output: inputs + 1, the hidden size
     // as entered (bias unit and 2 logistic units), the outputs.
     enter(state, 3, 2, 1, {3}, 1);
-    ASSERT_TRUE(createNetwork(state).ok());
+    ASSERT_TRUE(createNetwork(state.entries, state.network, state.learning, state.results).ok());
     const Network& net = state.network;
     EXPECT_EQ(net.layerCount, 3);
     EXPECT_EQ(net.layerSizes, (std::vector<std::int32_t>{3, 3, 1}));
@@ -124,17 +124,17 @@ TEST(CreateNetwork, LayerSizesCountTheBiasUnitOfInputAndHiddenLayers) {
 TEST(CreateNetwork, TakesTheEnteredLearningValuesAsAbsoluteValues) {
     AppState state;
     enter(state, 2, 1, 1, {}, 1);
-    state.enteredLearnRate = -0.5f;    // the field labelled "Error"
-    state.enteredTolerance = -0.125f;  // the field labelled "Learningrate"
-    ASSERT_TRUE(createNetwork(state).ok());
-    EXPECT_EQ(state.learnRate.load(), 0.5f);
-    EXPECT_EQ(state.errorTolerance.load(), 0.125f);
+    state.learning.enteredLearnRate = -0.5f;    // the field labelled "Error"
+    state.learning.enteredTolerance = -0.125f;  // the field labelled "Learningrate"
+    ASSERT_TRUE(createNetwork(state.entries, state.network, state.learning, state.results).ok());
+    EXPECT_EQ(state.learning.learnRate.load(), 0.5f);
+    EXPECT_EQ(state.learning.errorTolerance.load(), 0.125f);
 
-    state.enteredLearnRate = 0.25f;
-    state.enteredTolerance = -0.0f;
-    applyEnteredParameters(state);
-    EXPECT_EQ(state.learnRate.load(), 0.25f);
-    EXPECT_FALSE(std::signbit(state.errorTolerance.load()));
+    state.learning.enteredLearnRate = 0.25f;
+    state.learning.enteredTolerance = -0.0f;
+    applyEnteredParameters(state.learning);
+    EXPECT_EQ(state.learning.learnRate.load(), 0.25f);
+    EXPECT_FALSE(std::signbit(state.learning.errorTolerance.load()));
 }
 
 struct EntryCase {
@@ -164,14 +164,14 @@ TEST(CreateNetwork, RefusesEntriesThatDescribeNoNetworkAndKeepsTheOldOne) {
     for (const EntryCase& c : cases) {
         AppState state;
         enter(state, 3, 2, 1, {3}, 7);
-        state.enteredLearnRate = 0.25f;
-        state.enteredTolerance = 0.5f;
-        ASSERT_TRUE(createNetwork(state).ok());
+        state.learning.enteredLearnRate = 0.25f;
+        state.learning.enteredTolerance = 0.5f;
+        ASSERT_TRUE(createNetwork(state.entries, state.network, state.learning, state.results).ok());
         const test::StateImage before = imageOf(state);
 
         enter(state, c.layers, c.inputs, c.outputs, c.hidden, 9);
-        state.enteredLearnRate = 0.75f;
-        const Status s = createNetwork(state);
+        state.learning.enteredLearnRate = 0.75f;
+        const Status s = createNetwork(state.entries, state.network, state.learning, state.results);
         EXPECT_EQ(s.ok(), c.accepted) << c.name;
         if (c.accepted) {
             EXPECT_EQ(state.network.layerCount, c.layers) << c.name;

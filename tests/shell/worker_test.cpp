@@ -33,7 +33,7 @@ using Lines = std::vector<std::string>;
 // The two-pattern series of the virtual-loop tests, with a cycle limit.
 void prepareSeries(AppState& state) {
     quarvel::test::prepareTwoPatternSeries(state);
-    state.maxCycles = 10;
+    state.learning.maxCycles = 10;
 }
 
 // A training that would take many seconds: tolerance 0 is never met, so it
@@ -47,9 +47,9 @@ void prepareLongTraining(AppState& state) {
     }
     state.patterns.patternCount = kPatterns;
     state.patterns.width = 21;
-    state.learnRate = 0.0f;
-    state.errorTolerance = 0.0f;
-    state.maxCycles = 32767;
+    state.learning.learnRate = 0.0f;
+    state.learning.errorTolerance = 0.0f;
+    state.learning.maxCycles = 32767;
 }
 
 Lines without(Lines lines, const std::string& line) {
@@ -104,8 +104,8 @@ TEST_F(Workers, ATrainingRunHandsOverInOrderAndEndsWithTheResultsDialog) {
     ASSERT_TRUE(program.started());
     Shell& shell = program.shell();
     prepareSeries(program.state());
-    program.state().errorTolerance = 0.0f;  // never met: 11 + 1 cycles, chart samples after 6 and 12
-    program.state().maxCycles = 11;
+    program.state().learning.errorTolerance = 0.0f;  // never met: 11 + 1 cycles, chart samples after 6 and 12
+    program.state().learning.maxCycles = 11;
     test::runUntilIdle();
     const std::size_t start = program.handOffs().size();
     test::takeBoxes();
@@ -128,7 +128,7 @@ TEST_F(Workers, ATrainingRunHandsOverInOrderAndEndsWithTheResultsDialog) {
 
     // Each chart sample is posted from the training to the chart, which
     // takes it on the main thread.
-    EXPECT_EQ(program.state().historyLength.load(), 2);
+    EXPECT_EQ(program.state().progress.historyLength.load(), 2);
     int posted = 0;
     int taken = 0;
     for (const Traced& t : program.trace()) {
@@ -145,9 +145,9 @@ TEST_F(Workers, ATrainingRunHandsOverInOrderAndEndsWithTheResultsDialog) {
     EXPECT_EQ(posted, 2);
     EXPECT_EQ(taken, 2);
 
-    EXPECT_EQ(program.state().startTimeValid.load(), 1);
-    EXPECT_GE(program.state().startTime.load(), std::int64_t(before));
-    EXPECT_LE(program.state().startTime.load(), std::int64_t(after));
+    EXPECT_EQ(program.state().progress.startTimeValid.load(), 1);
+    EXPECT_GE(program.state().progress.startTime.load(), std::int64_t(before));
+    EXPECT_LE(program.state().progress.startTime.load(), std::int64_t(after));
 
     // The results dialog shows the counters after the loop; then items 1005
     // to 1010 are unlocked.
@@ -179,7 +179,7 @@ TEST_F(Workers, AVirtualLoopOfThreeStepsRepaintsTheMainWindowAfterEachStep) {
     TestProgram program;
     Shell& shell = program.shell();
     prepareSeries(program.state());
-    program.state().virtualRuns = 3;
+    program.state().settings.virtualRuns = 3;
     shell.virtualFolder = dir.path().string();
     // The run number at each repaint: the step's file is written before it.
     std::vector<int> runNumbers;
@@ -187,7 +187,7 @@ TEST_F(Workers, AVirtualLoopOfThreeStepsRepaintsTheMainWindowAfterEachStep) {
     const std::thread::id mainThread = std::this_thread::get_id();
     shell.trace = [&, record, mainThread](const TraceEvent& e) {
         if (e.kind == TraceKind::Invalidate && std::this_thread::get_id() != mainThread) {
-            runNumbers.push_back(program.state().virtualRunNumber.load());
+            runNumbers.push_back(program.state().results.virtualRunNumber.load());
         }
         record(e);
     };
@@ -206,7 +206,7 @@ TEST_F(Workers, AVirtualLoopOfThreeStepsRepaintsTheMainWindowAfterEachStep) {
         EXPECT_NE(readFile(dir.file(name)), "<missing>") << name;
     }
     EXPECT_EQ(readFile(dir.file("virt4a.erg")), "<missing>");
-    EXPECT_EQ(program.state().startTimeValid.load(), 0) << "only the training worker sets the start time";
+    EXPECT_EQ(program.state().progress.startTimeValid.load(), 0) << "only the training worker sets the start time";
 
     const auto boxes = test::takeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -238,8 +238,8 @@ TEST_F(Workers, AVirtualLoopWithNothingToDoStillShowsTheResults) {
         if (c.network) {
             prepareSeries(program.state());
         }
-        program.state().virtualRuns = c.runs;
-        program.state().virtualRunNumber = c.runNumber;
+        program.state().settings.virtualRuns = c.runs;
+        program.state().results.virtualRunNumber = c.runNumber;
         test::runUntilIdle();
         const std::size_t start = program.handOffs().size();
         answerResults();
@@ -247,7 +247,7 @@ TEST_F(Workers, AVirtualLoopWithNothingToDoStillShowsTheResults) {
         ASSERT_TRUE(program.waitForWorkerDone());
         EXPECT_EQ(without(since(program.handOffs(), start), "worker: WM_DESTROY @ loopWorker"),
                   handOff("loopWorker", "msgLoopWorkerReady", {}));
-        EXPECT_EQ(program.state().virtualRunNumber.load(), c.runNumber);
+        EXPECT_EQ(program.state().results.virtualRunNumber.load(), c.runNumber);
         const auto boxes = test::takeBoxes();
         ASSERT_EQ(boxes.size(), 1u) << "no message box: there was nothing to do";
         EXPECT_EQ(boxes[0].dialogId, 4031);
@@ -279,12 +279,12 @@ TEST_F(Workers, ClosingTheMainWindowDuringATrainingRunEndsTheProgramAtOnce) {
         TestProgram program;
         prepareLongTraining(program.state());
         ASSERT_TRUE(startTrainingWorker(program.shell()));
-        ASSERT_TRUE(test::runUntil([&] { return program.state().cycleCount.load() > 0; }));
+        ASSERT_TRUE(test::runUntil([&] { return program.state().progress.cycleCount.load() > 0; }));
         test::closeFrame(program.shell().mainFrame);
         platform::runMessageLoop();
         program.end();
         EXPECT_FALSE(isWorkerRunning(program.shell()));
-        EXPECT_LE(program.state().cycleCount.load(), 32767) << "the run was cut short";
+        EXPECT_LE(program.state().progress.cycleCount.load(), 32767) << "the run was cut short";
         EXPECT_EQ(program.count(TraceKind::Receive, msgWorkerDone), 0);
         EXPECT_TRUE(test::takeBoxes().empty());
     }
