@@ -15,7 +15,7 @@
 namespace quarvel::shell::testing {
 
 class ChainTest : public ShellTest {
-protected:
+public:
     // Four patterns of 2 inputs and 1 target.
     std::string xorFile() { return dir_.write("xor.dat", "0 0 0\n0 1 1\n1 0 1\n1 1 0\n"); }
 

@@ -41,8 +41,10 @@ void TestProgram::end() {
 }
 
 bool TestProgram::waitForWorkerDone() {
+    const int seen = doneSeen_;
     const bool done = platform::test::runUntil(
-        [&] { return count(TraceKind::Receive, msgWorkerDone) > 0 && !isWorkerRunning(*shell_); });
+        [&] { return count(TraceKind::Receive, msgWorkerDone) > seen && !isWorkerRunning(*shell_); });
+    doneSeen_ = count(TraceKind::Receive, msgWorkerDone);
     platform::test::runUntilIdle();
     return done;
 }

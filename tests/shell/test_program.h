@@ -52,7 +52,8 @@ public:
     void end();
 
     // Serves the main queue until the main window has handled the worker's
-    // msgWorkerDone (false after a minute), then until nothing is left.
+    // msgWorkerDone, one more than at the last wait (false after a minute),
+    // then until nothing is left.
     bool waitForWorkerDone();
 
     std::vector<Traced> trace() const;
@@ -75,6 +76,7 @@ private:
     std::thread::id mainThread_ = std::this_thread::get_id();
     bool started_ = false;
     bool ended_ = false;
+    int doneSeen_ = 0;
 };
 
 std::string messageName(unsigned msg);
