@@ -29,6 +29,7 @@ bench:
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench
 	build/bench/bench/quarvel-bench
+	QT_QPA_PLATFORM=offscreen build/bench/bench/quarvel-grid-bench
 
 clean:
 	rm -rf build

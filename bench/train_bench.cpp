@@ -24,6 +24,7 @@
 #include "engine/create_network.h"
 #include "engine/forward_pass.h"
 #include "engine/kernels.h"
+#include "training/error_history.h"
 #include "training/training_cycles.h"
 
 namespace {
@@ -214,6 +215,7 @@ void trainQuarvel(benchmark::State& st, Shape shape, Kernels kernels) {
     AppState& state = *c.quarvel;
     for (auto _ : st) {
         resetTrainingProgress(state.progress, state.patterns);
+        resetErrorHistory(state.progress);
         if (!runTrainingCycles(state.network, state.patterns, state.learning, state.progress,
                                state.files.trainingFileName)
                  .ok()) {

@@ -4,7 +4,6 @@ namespace quarvel {
 
 void resetTrainingProgress(TrainingProgress& progress, PatternBuffer& patterns) {
     patterns.cursor = 0;
-    progress.historyLength.store(0, std::memory_order_relaxed);
     progress.cycleCount.store(0, std::memory_order_relaxed);
     progress.maxError.store(0.0f, std::memory_order_relaxed);
     progress.lastMaxError.store(0.0f, std::memory_order_relaxed);

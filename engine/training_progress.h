@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 
 #include "engine/defaults.h"
 #include "engine/pattern_buffer.h"
@@ -22,10 +23,14 @@ struct TrainingProgress {
     // Error history for the chart: entry 0 never holds a sample.
     std::array<Shared<std::int16_t>, kHistoryEntries> errorHistory{};
     Shared<std::int32_t> historyLength{0};
+    // Held by each step that changes the history (training/error_history.h):
+    // the loop appends on its thread while the chart shifts on the main one.
+    std::mutex historyMutex;
 };
 
 // Sets the progress to its values before a training run: cycleCount,
-// historyLength, maxError and lastMaxError to 0, and the read position of
+// maxError and lastMaxError to 0 (the history is reset through
+// resetErrorHistory, under its lock), and the read position of
 // `patterns` to the start of the buffer. Cannot fail.
 void resetTrainingProgress(TrainingProgress& progress, PatternBuffer& patterns);
 

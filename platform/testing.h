@@ -98,6 +98,9 @@ bool chooseMenuItem(Window frame, int itemId);
 // active window first.
 void pressKey(Window window, std::string_view key);
 
+// Hides the frame, as minimising it would (showWindow shows it again).
+void hideFrame(Window frame);
+
 // Closes the frame as its close button would: WM_CLOSE reaches the client,
 // unless the frame was made with closable false.
 void closeFrame(Window frame);

@@ -3,6 +3,7 @@
 #include "datafiles/structure_file.h"
 #include "datafiles/training_set.h"
 #include "engine/create_network.h"
+#include "training/error_history.h"
 
 namespace quarvel {
 
@@ -14,6 +15,7 @@ void commit(AppState& state, Network& net, PatternBuffer& patterns) {
     state.results.forecastInputPrepared = false;
     applyEnteredParameters(state.learning);
     resetTrainingProgress(state.progress, state.patterns);
+    resetErrorHistory(state.progress);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "datafiles/training_set.h"
 #include "engine/kernels.h"
+#include "training/error_history.h"
 
 namespace quarvel {
 
@@ -30,13 +31,9 @@ Status checkReady(const Network& net, const PatternBuffer& patterns, const std::
 }
 
 void storeSample(TrainingProgress& progress, const TrainingHooks& hooks) {
-    const std::int32_t next = progress.historyLength.load(relaxed) + 1;
     // The chart shifts the history when it handles the message; should it
     // fall far behind, a sample that has no room is dropped.
-    if (next < kHistoryEntries) {
-        progress.errorHistory[next].store(chartSample(progress.maxError.load(relaxed)), relaxed);
-        progress.historyLength.store(next, relaxed);
-    }
+    appendErrorSample(progress, chartSample(progress.maxError.load(relaxed)));
     if (hooks.chartSample) {
         hooks.chartSample();
     }
@@ -67,9 +64,7 @@ Status runTrainingCycles(Network& net, PatternBuffer& patterns, const LearningVa
     const std::int32_t patternCount = patterns.patternCount;
     std::int32_t remaining = patternCount;
     Phase phase = Phase::AllWithin;
-    for (std::int32_t k = 0; k < kHistoryEntries - 2; ++k) {
-        progress.errorHistory[k].store(0, relaxed);
-    }
+    clearErrorHistory(progress);
     std::int32_t sinceSample = 0;
     TrainingEnd how = TrainingEnd::CycleLimit;
     TrainingPlan plan = planTraining(net);

@@ -1,6 +1,7 @@
 #include "training/virtual_loop.h"
 
 #include "datafiles/virtual_forecast.h"
+#include "training/error_history.h"
 
 namespace quarvel {
 
@@ -86,6 +87,7 @@ Status runVirtualLoop(AppState& state, const std::string& folder, const VirtualL
         }
         applyStepReduction(state.learning);
         resetTrainingProgress(state.progress, state.patterns);
+        resetErrorHistory(state.progress);
         TrainingEnd how = TrainingEnd::Converged;
         if (Status s = runTrainingCycles(state.network, state.patterns, state.learning, state.progress,
                                          state.files.trainingFileName, training, &how);

@@ -127,17 +127,20 @@ TEST_F(Workers, ATrainingRunHandsOverInOrderAndEndsWithTheResultsDialog) {
     EXPECT_EQ(onWorker(lines).back(), destroyed) << "the object window goes after msgWorkerDone";
 
     // Each chart sample is posted from the training to the chart, which
-    // takes it on the main thread.
+    // takes it on the main thread (the chart's own repaint at start-up took
+    // one before).
     EXPECT_EQ(program.state().progress.historyLength.load(), 2);
     int posted = 0;
     int taken = 0;
+    bool working = false;
     for (const Traced& t : program.trace()) {
-        if (t.event.msg == msgDrawChart) {
+        if (t.event.msg == msgDrawChart && working) {
             posted += t.event.kind == TraceKind::Post && !t.onMainThread && t.event.window == shell.chartFrame;
             taken +=
                 t.event.kind == TraceKind::Receive && t.onMainThread && program.windowName(t.event.window) == "chart";
         }
         if (t.event.kind == TraceKind::WorkBegin) {
+            working = true;
             // Priority class 1 (idle time) runs the worker at the lowest priority.
             EXPECT_EQ(t.nice, 19);
         }

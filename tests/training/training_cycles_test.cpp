@@ -15,6 +15,7 @@
 #include "engine/create_network.h"
 #include "tests/engine/reference_network.h"
 #include "tests/engine/test_networks.h"
+#include "training/error_history.h"
 #include "training/training_cycles.h"
 
 namespace quarvel {
@@ -420,13 +421,7 @@ TEST(TrainingCycles, ADisplayThreadReadsTheProgressWhileTraining) {
                 const std::int16_t sample = state.progress.errorHistory[length].load(std::memory_order_relaxed);
                 EXPECT_TRUE(sample == 0 || (sample >= 110 && sample <= 310)) << sample;
             }
-            if (length > 98) {
-                for (std::int32_t k = 1; k + 50 <= length; ++k) {
-                    state.progress.errorHistory[k].store(
-                        state.progress.errorHistory[k + 50].load(std::memory_order_relaxed), std::memory_order_relaxed);
-                }
-                state.progress.historyLength.store(length - 50, std::memory_order_relaxed);
-            }
+            shiftErrorHistory(state.progress);
         }
         if (cycle >= 1500) {
             worker.request_stop();
