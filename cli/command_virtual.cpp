@@ -94,7 +94,10 @@ Status runVirtual(const VirtualOptions& options) {
         printTrainingReport(state, end, "", false);
     }
 
+    // Only the JSON report keeps every step's figures; the text report prints
+    // each step as it ends, so that a long loop runs in constant memory.
     nlohmann::json steps = nlohmann::json::array();
+    std::size_t stepCount = 0;
     Status looped;
     {
         ProgressLine progress([&state, &options] {
@@ -103,9 +106,12 @@ Status runVirtual(const VirtualOptions& options) {
         });
         VirtualLoopHooks hooks;
         hooks.stepDone = [&](const VirtualStep& step) {
-            steps.push_back(stepJson(state, step));
-            if (!options.json) {
-                progress.printAside([&] { printStep(steps.back()); });
+            ++stepCount;
+            nlohmann::json figures = stepJson(state, step);
+            if (options.json) {
+                steps.push_back(std::move(figures));
+            } else {
+                progress.printAside([&] { printStep(figures); });
             }
         };
         looped = runVirtualLoop(state, options.dir, hooks);
@@ -132,7 +138,7 @@ Status runVirtual(const VirtualOptions& options) {
         std::printf("%s\n", report.dump().c_str());
         return success();
     }
-    std::printf("%zu virtual result files written to %s\n", steps.size(), folder.c_str());
+    std::printf("%zu virtual result files written to %s\n", stepCount, folder.c_str());
     if (!options.save.empty()) {
         std::printf("network written to %s\n", options.save.c_str());
     }

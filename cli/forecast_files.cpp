@@ -1,5 +1,7 @@
 #include "cli/forecast_files.h"
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string_view>
 
@@ -50,16 +52,39 @@ Status numbersOf(const std::string& path, std::size_t index, std::string_view li
     return success();
 }
 
+// A count of the header as the writers produce it: a whole number from `least`
+// to the largest 32-bit count. Anything else (1e30, nan, 2.5) would not even
+// convert to an integer.
+bool isCount(float value, float least) {
+    return value >= least && value < 2147483648.0f && value == std::floor(value);
+}
+
+std::string countText(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(value));
+    return text;
+}
+
+std::string plural(std::int32_t count, const char* noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 Status header(const std::string& path, const std::vector<std::string_view>& lines, std::int32_t& n, std::int32_t& m) {
     std::vector<float> counts;
-    if (Status s = numbersOf(path, 0, lines.front(), counts);
-        !s || counts.size() != 2 || counts[0] < 0 || counts[1] < 1) {
+    if (Status s = numbersOf(path, 0, lines.front(), counts); !s || counts.size() != 2) {
         return Error{ErrorKind::BadShape,
                      path,
                      0,
                      0,
                      "is not a result file: it does not begin with its counts of inputs and outputs",
                      kExitFailure};
+    }
+    if (!isCount(counts[0], 0.0f) || !isCount(counts[1], 1.0f)) {
+        const bool inputs = !isCount(counts[0], 0.0f);
+        return lineError(path, 0, ErrorKind::BadShape,
+                         "the count of " + std::string(inputs ? "inputs " : "outputs ") +
+                             countText(counts[inputs ? 0 : 1]) + " is not a whole number from " + (inputs ? "0" : "1") +
+                             " to 2147483647");
     }
     n = std::int32_t(counts[0]);
     m = std::int32_t(counts[1]);
@@ -104,6 +129,12 @@ Status readResultForecasts(const std::string& path, std::vector<float>& forecast
     }
     std::vector<float> values;
     std::vector<float> found;
+    // A forecast feeds the outputs back as inputs: its writer refuses more
+    // outputs than inputs, and the steps below take the last m inputs.
+    if (forecastLayout && m > n) {
+        return lineError(path, 0, ErrorKind::BadShape,
+                         "the header gives " + plural(m, "output") + " for " + plural(n, "input"));
+    }
     if (forecastLayout) {
         // Steps of three lines: inputs, outputs, the line of number signs.
         std::size_t k = 1;

@@ -1,6 +1,7 @@
 #include "datafiles/file_io.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -72,6 +74,25 @@ std::string folderOf(const std::string& path) {
         return ".";
     }
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// ".qv-" and 8 characters from [a-z0-9], random per call and per process.
+std::string temporaryName() {
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<std::uint64_t> counter{0};
+    std::uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != ssize_t(sizeof bits)) {
+        bits = 0;
+    }
+    // Without random bytes the process id and a counter still differ from
+    // every other writer's; O_EXCL and the retry settle the rest.
+    std::uint64_t mixed = bits ^ (std::uint64_t(::getpid()) << 32) ^ counter.fetch_add(0x9E3779B97F4A7C15u);
+    std::string name = ".qv-";
+    for (int k = 0; k < 8; ++k) {
+        name += kAlphabet[mixed % 36];
+        mixed /= 36;
+    }
+    return name;
 }
 
 }  // namespace
@@ -144,15 +165,13 @@ Status writeFileAtomically(const std::string& path, const std::string& content) 
         return ok ? success() : writeError(path, err);
     }
 
-    static std::atomic<unsigned> counter{0};
+    // The temporary name has a fixed short length, so that every name the
+    // file system allows for the target can be written beside it.
     const std::string folder = folderOf(target);
-    const auto slash = target.rfind('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary =
-            folder + "/." + base + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+        temporary = folder + "/" + temporaryName();
         // Mode 0666 is reduced by the umask as for any new file.
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {

@@ -18,8 +18,10 @@ FileProblem fileProblem(const std::string& path, int err);
 Status readTextFile(const std::string& path, std::string& text);
 
 // Writes `content` as the file `path` without ever leaving a half-written
-// file: the bytes go to a temporary file in the same folder, which is synced
-// and renamed over the target only when complete. A failure (cannot create,
+// file: the bytes go to a temporary file in the same folder (".qv-" and 8
+// random characters, so that a target name of any length the file system
+// allows can be written), which is synced and renamed over the target only
+// when complete. A failure (cannot create,
 // disk full) is returned naming the file, and an earlier file of that name is
 // left as it was. The new file gets mode 0666 less the umask, or the mode of
 // the file it replaces; a symbolic link is followed and its target replaced;

@@ -32,7 +32,7 @@ void reset();
 // (a message handled may post further ones; those are served too).
 void runUntilIdle();
 
-// Serves the main queue until done() holds. Gives up after a minute and
+// Serves the main queue until done() holds. Gives up after 10 s and
 // returns false, so a broken test fails rather than hangs.
 bool runUntil(const std::function<bool()>& done);
 

@@ -15,6 +15,21 @@
 #include "tests/datafiles/small_tmpfs.h"
 #include "tests/support/temp_dir.h"
 
+// The test program is linked with --wrap=fsync: every fsync of the program
+// comes here, and a test can make it fail as a failing disk does.
+namespace {
+bool gFailFsync = false;
+}  // namespace
+
+extern "C" int __real_fsync(int fd);   // NOLINT(bugprone-reserved-identifier): named by the linker
+extern "C" int __wrap_fsync(int fd) {  // NOLINT(bugprone-reserved-identifier): named by the linker
+    if (gFailFsync) {
+        errno = EIO;
+        return -1;
+    }
+    return __real_fsync(fd);
+}
+
 namespace quarvel {
 namespace {
 
@@ -247,6 +262,31 @@ TEST(WriteFileAtomically, ADiskFullLeavesTheEarlierFileIntact) {
     // The disk is usable again once the failed file is gone.
     EXPECT_TRUE(writeFileAtomically(path, "later content\n").ok());
     EXPECT_EQ(readFile(path), "later content\n");
+}
+
+TEST(WriteFileAtomically, WritesTheLongestNameTheFileSystemAllows) {
+    TempDir dir;
+    // NAME_MAX is 255: the temporary name beside it must not grow with it.
+    const std::string name(255, 'n');
+    const std::string path = dir.file(name);
+    ASSERT_TRUE(writeFileAtomically(path, "first\n").ok());
+    const Status s = writeFileAtomically(path, "second\n");
+    ASSERT_TRUE(s.ok()) << describe(s.error());
+    EXPECT_EQ(readFile(path), "second\n");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{name});
+}
+
+TEST(WriteFileAtomically, AFailingSyncKeepsTheEarlierFileAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    const std::string path = dir.write("net.str", "earlier content\n");
+    gFailFsync = true;
+    const Status s = writeFileAtomically(path, "new content\n");
+    gFailFsync = false;
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().kind, ErrorKind::CannotWrite);
+    EXPECT_EQ(describe(s.error()), path + ": cannot be written: " + std::strerror(EIO));
+    EXPECT_EQ(readFile(path), "earlier content\n");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"net.str"});
 }
 
 }  // namespace

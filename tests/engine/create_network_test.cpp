@@ -42,6 +42,8 @@ TEST(RandomGenerator, DrawsBits16To30OfTheLinearCongruentialState) {
         {0, {0, 5}},
         // The seed -1 is the state 0xFFFFFFFF: -69069 + 5 = 0xFFFEF238 gives 0x7FFE.
         {-1, {32766}},
+        // The seed of the sign edge below.
+        {-15546, {16383, 11277}},
         // The seed of the zero-magnitude weight below: its fourth pair is (13935, 0).
         {20584, {21693, 10466, 19923, 15880, 4950, 9555, 13935, 0}},
     };
@@ -69,6 +71,9 @@ TEST(CreateNetwork, WeightsTakeTheSignFromTheFirstDrawAndTheSizeFromTheSecond) {
         // Draws (21693, 10466) (19923, 15880) (4950, 9555) (13935, 0): the
         // fourth pair would give -0.0 by the sign rule; a magnitude of 0 is +0.0.
         {"zero magnitude", 20584, {float(10466 / 32767.0), float(15880 / 32767.0), float(-9555 / 32767.0), 0.0f}},
+        // Draws (16383, 11277): the largest first draw that still gives a
+        // negative weight.
+        {"sign edge", -15546, {float(-11277 / 32767.0)}},
     };
     for (const WeightCase& c : cases) {
         AppState state;

@@ -371,21 +371,28 @@ TEST_P(KernelSameness, NonStandardUnitTablesGiveTheSameBits) {
 INSTANTIATE_TEST_SUITE_P(Networks, KernelSameness, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-TEST(KernelChoice, ScalarCanAlwaysBeChosenAndAvx2OnlyWhereSupported) {
-    const Kernels previous = kernelChoice();
+// Every test here changes the kernel choice of the process; the fixture puts
+// the earlier one back, also after a failed assertion.
+class KernelChoice : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_TRUE(setKernelChoice(previous_)); }
+
+private:
+    Kernels previous_ = kernelChoice();
+};
+
+TEST_F(KernelChoice, ScalarCanAlwaysBeChosenAndAvx2OnlyWhereSupported) {
     EXPECT_TRUE(setKernelChoice(Kernels::Scalar));
     EXPECT_EQ(kernelChoice(), Kernels::Scalar);
     EXPECT_EQ(setKernelChoice(Kernels::Avx2), avx2Supported());
     EXPECT_EQ(kernelChoice(), avx2Supported() ? Kernels::Avx2 : Kernels::Scalar);
-    EXPECT_TRUE(setKernelChoice(previous));
 }
 
 // The panel path must stay covered by the wide cases above.
-TEST(KernelChoice, LargeFirstLayersTrainFromAPanel) {
+TEST_F(KernelChoice, LargeFirstLayersTrainFromAPanel) {
     if (!avx2Supported()) {
         GTEST_SKIP() << "this CPU has no AVX2";
     }
-    const Kernels previous = kernelChoice();
     ASSERT_TRUE(setKernelChoice(Kernels::Avx2));
     for (const auto& [sizes, panel] :
          {std::pair{std::vector<std::int32_t>{50, 100, 10}, true}, std::pair{std::vector<std::int32_t>{10, 20}, true},
@@ -394,16 +401,14 @@ TEST(KernelChoice, LargeFirstLayersTrainFromAPanel) {
         ASSERT_TRUE(allocateNetwork(sizes, net).ok());
         EXPECT_EQ(!planTraining(net).panel.empty(), panel) << sizes[0] << "-" << sizes[1];
     }
-    ASSERT_TRUE(setKernelChoice(previous));
 }
 
 // A stop request ends the run between two patterns; the weights held in a
 // panel must be back in the network then.
-TEST(KernelChoice, AStoppedRunGivesTheSameBits) {
+TEST_F(KernelChoice, AStoppedRunGivesTheSameBits) {
     if (!avx2Supported()) {
         GTEST_SKIP() << "this CPU has no AVX2";
     }
-    const Kernels previous = kernelChoice();
     const Case c{"Stopped", {50, 100, 10}, 0.3f, 0.2f, 0.0f, kOrdinary, Reaches::Anything, 100, 8};
     std::unique_ptr<AppState> states[2];
     const Kernels kernels[2] = {Kernels::Scalar, Kernels::Avx2};
@@ -424,10 +429,9 @@ TEST(KernelChoice, AStoppedRunGivesTheSameBits) {
         EXPECT_EQ(states[k]->progress.cycleCount.load(), kCyclesPerSample);
     }
     expectSameNetwork(*states[0], *states[1], false);
-    ASSERT_TRUE(setKernelChoice(previous));
 }
 
-TEST(KernelChoice, StandardTablesAreRecognised) {
+TEST_F(KernelChoice, StandardTablesAreRecognised) {
     Network net;
     ASSERT_TRUE(allocateNetwork({3, 4, 1}, net).ok());
     EXPECT_TRUE(planTraining(net).standardUnits);

@@ -21,6 +21,7 @@
 #include "tests/shell/test_program.h"
 #include "tests/support/series_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
 
 namespace quarvel::shell::testing {
 namespace {
@@ -303,9 +304,9 @@ TEST_F(Workers, EndingTheProgramWhileTheWorkerWaitsInItsReadyMessageReleasesIt) 
         test::runUntilIdle();
         const std::size_t start = program.handOffs().size();
         ASSERT_TRUE(startTrainingWorker(program.shell()));
-        for (int wait = 0; wait < 60000 && test::waitingSends() == 0; ++wait) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        ASSERT_TRUE(quarvel::test::waitUntil([] { return test::waitingSends() > 0; },
+                                             [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }))
+            << "the worker's ready message never waited";
         ASSERT_EQ(test::waitingSends(), 1);
         program.end();
         EXPECT_EQ(onWorker(since(program.handOffs(), start)),

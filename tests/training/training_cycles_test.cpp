@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "engine/create_network.h"
 #include "tests/engine/reference_network.h"
 #include "tests/engine/test_networks.h"
+#include "tests/support/wait_limit.h"
 #include "training/error_history.h"
 #include "training/training_cycles.h"
 
@@ -403,6 +405,7 @@ TEST(TrainingCycles, ADisplayThreadReadsTheProgressWhileTraining) {
 
     std::int32_t lastCycle = 0;
     int seenSamples = 0;
+    const auto deadline = std::chrono::steady_clock::now() + test::kWaitLimit;
     while (!done) {
         const std::int32_t cycle = state.progress.cycleCount.load(std::memory_order_relaxed);
         EXPECT_GE(cycle, lastCycle);
@@ -425,6 +428,11 @@ TEST(TrainingCycles, ADisplayThreadReadsTheProgressWhileTraining) {
         }
         if (cycle >= 1500) {
             worker.request_stop();
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the training did not reach cycle 1500 or end within 10 s";
+            worker.request_stop();
+            break;
         }
         std::this_thread::yield();
     }

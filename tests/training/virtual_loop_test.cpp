@@ -11,6 +11,7 @@
 #include "engine/network.h"
 #include "tests/support/series_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
 #include "training/virtual_loop.h"
 
 namespace quarvel::test {
@@ -223,14 +224,16 @@ TEST(VirtualLoopThreads, AStopEndsTheLoopWithoutAnotherFile) {
             };
             result = runVirtualLoop(state, dir.path().string(), hooks, &end);
         });
-        while (!inStepTwo.load()) {
-            (void)state.results.predictions.snapshot();
-            (void)state.results.predictions.count();
-            (void)state.files.virtualResultFileName.get();
-            (void)state.progress.cycleCount.load();
-            (void)state.progress.errorHistory[1].load();
-            std::this_thread::yield();
-        }
+        ASSERT_TRUE(test::waitUntil([&] { return inStepTwo.load(); },
+                                    [&] {
+                                        (void)state.results.predictions.snapshot();
+                                        (void)state.results.predictions.count();
+                                        (void)state.files.virtualResultFileName.get();
+                                        (void)state.progress.cycleCount.load();
+                                        (void)state.progress.errorHistory[1].load();
+                                        std::this_thread::yield();
+                                    }))
+            << "the virtual loop never reached its second step";
         EXPECT_EQ(state.results.predictions.count(), 1);
         worker.request_stop();
         worker.join();
