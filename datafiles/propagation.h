@@ -21,7 +21,9 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <string>
+#include <vector>
 
 #include "engine/app_state.h"
 #include "engine/network.h"
@@ -68,5 +70,20 @@ Status runForecast(Network& net, std::int16_t runs, const std::string& resultFil
 // or written. When the forecast fails, the propagation's result file and
 // values stay.
 Status runPropagationChain(AppState& state, PropagationOutcome* outcome = nullptr);
+
+// The forecasts a result file holds, in the order of the observed values they
+// forecast, read line by line. A propagation result gives each complete
+// record's m outputs in record order (a partial last record has none). A
+// forecast result, told apart by its fourth line being the line of number
+// signs, gives the origin's own forecast first (the last m inputs of step 1),
+// then the outputs of each step; it needs no more outputs than inputs. Fails
+// as readResultCounts does for the header, with BadShape for a line that
+// does not fit the layout and a forecast header of more outputs than inputs,
+// with NotANumber for a word or a value that is not finite, each naming the
+// file and line; `forecasts` is then unchanged.
+Status parseResultForecasts(std::istream& in, const std::string& file, std::vector<float>& forecasts);
+
+// parseResultForecasts on the named file; fails also with CannotOpen.
+Status readResultForecasts(const std::string& path, std::vector<float>& forecasts);
 
 }  // namespace quarvel

@@ -1,6 +1,7 @@
 // What the operations that run the network and write a file (propagation,
 // forecast, virtual propagation) share: the results take effect together or
-// not at all. On a failure the network's layer values, the predictions and
+// not at all, and the header line that result and virtual result files share.
+// On a failure the network's layer values, the predictions and
 // an earlier file of the name are as they were.
 #pragma once
 
@@ -15,9 +16,19 @@
 
 namespace quarvel {
 
+class LineReader;
+
 // Between the last input and the first output of a result line: the input's
 // own blank and these nine make ten.
 inline constexpr const char* kResultSeparator = "         ";
+
+// The first line of a result or virtual result file, "n m": its counts of
+// inputs and outputs, read from `lines`. They must be whole numbers within
+// what a network has: 0 to 2147483646 inputs (the input layer also holds the
+// bias unit) and 1 to 2147483647 outputs. Fails with BadShape naming the file
+// and line 1 (and the value, when the line holds two numbers of which one is
+// not such a count).
+Status readResultCounts(LineReader& lines, std::int32_t& n, std::int32_t& m);
 
 // The values of every layer's net inputs and outputs, kept so that an
 // operation that runs the network can put them back when it fails.

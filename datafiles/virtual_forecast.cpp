@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "datafiles/file_io.h"
 #include "datafiles/number_text.h"
 #include "datafiles/run_results.h"
+#include "datafiles/text_lines.h"
 #include "engine/forward_pass.h"
 
 namespace quarvel {
@@ -141,6 +143,74 @@ Status runNextVirtualPropagation(Network& net, Results& results, SharedText& vir
         results.virtualRunNumber.store(previous, relaxed);
     }
     return s;
+}
+
+Status parseVirtualForecast(std::istream& in, const std::string& file, std::vector<float>& forecasts) {
+    LineReader lines(in, file);
+    std::int32_t n = 0, m = 0;
+    if (Status s = readResultCounts(lines, n, m); !s) {
+        return s;
+    }
+    std::string record, rest;
+    std::int64_t count = 1;
+    if (lines.next(record)) {
+        ++count;
+        while (lines.next(rest)) {
+            ++count;
+        }
+    }
+    if (!lines.status()) {
+        return lines.status();
+    }
+    if (count != 2) {
+        return Error{ErrorKind::BadShape,
+                     file,
+                     0,
+                     0,
+                     "is not a virtual result file: it holds " + std::to_string(count) + " lines, 2 are due",
+                     kExitFailure};
+    }
+    std::vector<float> values;
+    if (Status s = valuesOfLine(record, file, 2, values); !s) {
+        return s;
+    }
+    const std::size_t width = std::size_t(n) + std::size_t(m);
+    if (values.size() != width) {
+        return lineError(file, 2, ErrorKind::BadShape,
+                         "holds " + std::to_string(values.size()) + " values, " + std::to_string(width) + " are due");
+    }
+    forecasts.insert(forecasts.end(), values.end() - m, values.end());
+    return success();
+}
+
+Status readVirtualForecasts(const std::string& folder, std::vector<float>& forecasts, int& files) {
+    std::vector<float> found;
+    int k = 1;
+    for (; k <= 32767; ++k) {
+        const std::string path = (std::filesystem::path(folder) / virtualFileName(std::int16_t(k))).string();
+        std::error_code ignored;
+        if (!std::filesystem::exists(path, ignored)) {
+            break;
+        }
+        std::ifstream in;
+        if (Status s = openTextFile(path, in); !s) {
+            return s;
+        }
+        if (Status s = parseVirtualForecast(in, path, found); !s) {
+            return s;
+        }
+    }
+    if (k == 1) {
+        return Error{ErrorKind::CannotOpen,
+                     (std::filesystem::path(folder) / virtualFileName(1)).string(),
+                     0,
+                     0,
+                     "cannot be opened: the folder holds no virtual result files",
+                     kExitFailure};
+    }
+    forecasts = std::move(found);
+    files = k - 1;
+    return success();
 }
 
 }  // namespace quarvel

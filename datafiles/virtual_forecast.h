@@ -14,7 +14,9 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <string>
+#include <vector>
 
 #include "engine/network.h"
 #include "engine/pattern_buffer.h"
@@ -55,5 +57,18 @@ Status runVirtualPropagation(Network& net, Results& results, SharedText& virtual
 // virtual propagation; on failure the number is put back.
 Status runNextVirtualPropagation(Network& net, Results& results, SharedText& virtualResultFileName,
                                  const std::string& folder);
+
+// Appends the m outputs of one virtual result file to `forecasts`. Fails as
+// readResultCounts does for the header, with BadShape for a file of other
+// than two lines or a second line of other than n + m values and NotANumber
+// for a word or a value that is not finite, naming the file and line;
+// `forecasts` is then unchanged.
+Status parseVirtualForecast(std::istream& in, const std::string& file, std::vector<float>& forecasts);
+
+// The outputs of virt1a.erg, virt2a.erg, ... in `folder`, up to the first
+// number that has no file; `files` is how many were read. Fails with
+// CannotOpen when virt1a.erg is missing, and as parseVirtualForecast for a
+// file that does not fit; the outputs are then unchanged.
+Status readVirtualForecasts(const std::string& folder, std::vector<float>& forecasts, int& files);
 
 }  // namespace quarvel

@@ -11,6 +11,7 @@
 #include "engine/matrix.h"
 #include "engine/network.h"
 #include "engine/training_progress.h"
+#include "engine/weight_penalty.h"
 
 namespace quarvel {
 
@@ -32,5 +33,10 @@ void backPropagate(Network& net);
 // weights[l](i, j) -= (learnRate * deltas[l+1][i]) * outputs[l][j], every
 // weight of `net`.
 void updateWeights(Network& net, float learnRate);
+
+// updateWeights with the step size learnRate and a weight penalty
+// (engine/weight_penalty.h, which fixes the operation order). A penalty that
+// does not apply gives exactly updateWeights.
+void updateWeightsWithPenalty(Network& net, float learnRate, const WeightPenalty& penalty);
 
 }  // namespace quarvel

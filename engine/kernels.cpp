@@ -1,5 +1,6 @@
 #include "engine/kernels.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "engine/backprop.h"
@@ -20,6 +21,30 @@ std::atomic<Kernels>& choice() {
 }
 
 #if QUARVEL_AVX2_KERNELS
+
+// The update of learnPatternAvx2 with the plan's penalty: the rows into a
+// hidden bias unit (those before a panel) keep the plain update.
+void updateWithPenaltyAvx2(Network& net, TrainingPlan& plan, float rate) {
+    const PenaltyTerms terms = penaltyTerms(plan.penalty, rate);
+    const std::int32_t L = net.layerCount;
+    for (std::int32_t l = 0; l + 1 < L; ++l) {
+        Matrix& w = net.weights[l];
+        const float* delta = net.deltas[l + 1].block.data();
+        const float* below = net.outputs[l].block.data();
+        const std::int32_t first = l + 1 < L - 1 ? std::min(1, w.rows) : 0;
+        if (first != 0) {
+            avx2::updateWeights(w.block.data(), first, w.cols, rate, delta, below);
+        }
+        if (first == w.rows) {
+            continue;
+        }
+        if (l == 0 && !plan.panel.empty()) {
+            avx2::panelUpdateWithPenalty(plan.panel.data(), w.rows - first, w.cols, rate, delta + first, below, terms);
+        } else {
+            avx2::updateWeightsWithPenalty(w.row(first), w.rows - first, w.cols, rate, delta + first, below, terms);
+        }
+    }
+}
 
 std::int16_t learnPatternAvx2(Network& net, const LearningValues& learning, TrainingProgress& progress,
                               TrainingPlan& plan) {
@@ -73,6 +98,10 @@ std::int16_t learnPatternAvx2(Network& net, const LearningValues& learning, Trai
     }
 
     const float rate = learning.learnRate.load(std::memory_order_relaxed);
+    if (penaltyApplies(plan.penalty)) {
+        updateWithPenaltyAvx2(net, plan, rate);
+        return within;
+    }
     for (std::int32_t l = 0; l + 1 < L; ++l) {
         Matrix& w = net.weights[l];
         const float* delta = net.deltas[l + 1].block.data();
@@ -118,8 +147,9 @@ bool setKernelChoice(Kernels kernels) {
     return true;
 }
 
-TrainingPlan planTraining(const Network& net) {
+TrainingPlan planTraining(const Network& net, const WeightPenalty& penalty) {
     TrainingPlan plan;
+    plan.penalty = penalty;
     // Filled in below once the units are known to be standard.
     const auto panelFor = [&] {
 #if QUARVEL_AVX2_KERNELS
@@ -174,15 +204,18 @@ std::int16_t learnPattern(Network& net, const LearningValues& learning, Training
     if (plan.kernels == Kernels::Avx2 && plan.standardUnits) {
         return learnPatternAvx2(net, learning, progress, plan);
     }
-#else
-    (void)plan;
 #endif
     forwardPass(net);
     const std::int16_t within =
         computeOutputError(net, learning.errorTolerance.load(std::memory_order_relaxed), progress);
     if (within == 0) {
         backPropagate(net);
-        updateWeights(net, learning.learnRate.load(std::memory_order_relaxed));
+        const float rate = learning.learnRate.load(std::memory_order_relaxed);
+        if (penaltyApplies(plan.penalty)) {
+            updateWeightsWithPenalty(net, rate, plan.penalty);
+        } else {
+            updateWeights(net, rate);
+        }
     }
     return within;
 }

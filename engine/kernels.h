@@ -14,6 +14,7 @@
 #include "engine/learning_values.h"
 #include "engine/network.h"
 #include "engine/training_progress.h"
+#include "engine/weight_penalty.h"
 
 namespace quarvel {
 
@@ -47,16 +48,19 @@ struct TrainingPlan {
     // Until endTraining, those rows of weights[0] are older than the panel.
     FloatBlock panel;
     std::int32_t firstPanelRow = 0;
+    // The weight penalty of every update (none by default: the plain update).
+    WeightPenalty penalty;
 };
 
 // Fails only as far as a panel cannot be allocated: the plan then has none,
 // and training runs without it.
-TrainingPlan planTraining(const Network& net);
+TrainingPlan planTraining(const Network& net, const WeightPenalty& penalty = {});
 
 // One pattern as the training loop presents it, after feedNextPattern:
 // forwardPass, computeOutputError with learning.errorTolerance and, when that
-// returns 0, backPropagate and updateWeights with learning.learnRate (each
-// read once, as they stand now); returns what computeOutputError returned.
+// returns 0, backPropagate and updateWeights with learning.learnRate
+// (updateWeightsWithPenalty with the plan's penalty; each value read once, as
+// it stands now); returns what computeOutputError returned.
 // Writes the network and progress.maxError. Weights, outputs,
 // error terms, errors and maxError come out exactly as from those four calls
 // (the weights of a panel once endTraining has written them back). The one

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/forecast_files.h"
+#include "datafiles/propagation.h"
+#include "datafiles/virtual_forecast.h"
 #include "fuzz/scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<float> forecasts;
     if (data[0] % 2 == 0) {
         const std::string path = quarvel::fuzz::writeScratch("fuzz.erg", data + 1, size - 1);
-        (void)quarvel::cli::readResultForecasts(path, forecasts);
+        (void)quarvel::readResultForecasts(path, forecasts);
         return 0;
     }
     int written = 0;
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     int files = 0;
-    (void)quarvel::cli::readVirtualForecasts(folder, forecasts, files);
+    (void)quarvel::readVirtualForecasts(folder, forecasts, files);
     for (int k = 1; k <= written; ++k) {
         std::filesystem::remove(folder + "/virt" + std::to_string(k) + "a.erg");
     }

@@ -1,22 +1,26 @@
-// The readers of quarvel-cli series: the plain layout (every value) and a
-// column of a CSV file after its header line; the first byte gives the
-// column (0: plain, else 1 to 7).
-//
-// The readers are still private to the series command; the harness takes
-// them from its source until they are a library's.
-#include "cli/command_series.cpp"  // NOLINT(bugprone-suspicious-include): reaches the private readers
+// The readers of quarvel-cli series and compare: the plain layout (every
+// value; a word refused or ending the values) and a column of a CSV file
+// after its header line; the first byte gives the column (0 and 1: plain,
+// else 1 to 6).
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/value_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace quarvel::cli;
     if (size < 1) {
         return -1;
     }
-    const std::int32_t column = data[0] % 8;
-    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-    std::vector<float> series;
-    if (column == 0) {
-        (void)quarvel::cli::readPlain("fuzz.csv", text, series);
+    const std::int32_t choice = data[0] % 8;
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+    std::vector<float> values;
+    if (choice < 2) {
+        (void)parseValues(in, "fuzz.csv", choice == 0 ? AtWord::IsRefused : AtWord::EndsTheValues, values);
     } else {
-        (void)quarvel::cli::readColumn("fuzz.csv", text, column, series);
+        (void)parseColumn(in, "fuzz.csv", choice - 1, values);
     }
     return 0;
 }

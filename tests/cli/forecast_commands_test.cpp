@@ -242,15 +242,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"CompareHeaderBeyondACount",
                     {"compare", "--real", "@dir/data.txt", "--result", "@dir/huge.erg"},
                     1,
-                    "huge.erg: line 1: the count of inputs 1e+30 is not a whole number from 0 to 2147483647"},
+                    "huge.erg: line 1: the count of inputs '1e30' is not a whole number from 0 to 2147483646"},
         FailureCase{"CompareHeaderNotANumber",
                     {"compare", "--real", "@dir/data.txt", "--result", "@dir/nan.erg"},
                     1,
-                    "nan.erg: line 1: the count of inputs nan is not a whole number"},
+                    "nan.erg: line 1: the count of inputs 'nan' is not a whole number"},
         FailureCase{"CompareHeaderNotWhole",
                     {"compare", "--real", "@dir/data.txt", "--result", "@dir/half.erg"},
                     1,
-                    "half.erg: line 1: the count of outputs 0.5 is not a whole number from 1"}),
+                    "half.erg: line 1: the count of outputs '0.5' is not a whole number from 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The virtual loop with learning rate 0, so that the weights stay as stored

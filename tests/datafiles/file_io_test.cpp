@@ -264,6 +264,41 @@ TEST(WriteFileAtomically, ADiskFullLeavesTheEarlierFileIntact) {
     EXPECT_EQ(readFile(path), "later content\n");
 }
 
+// A set is written whole or not at all: when any file of it cannot be
+// written, every earlier file stays and no temporary file is left.
+TEST(WriteFilesAtomically, ReplacesEveryFileOfTheSetOrNone) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "small");
+    test::SmallTmpfs disk(dir.file("small"), "16k");
+    const std::string a = dir.file("a.dat"), b = dir.file("small/b.dat");
+    struct Case {
+        const char* name;
+        std::string failing;  // the set's last file, which cannot be written
+        std::string content;
+    };
+    std::vector<Case> cases{{"FolderMissing", dir.file("missing/c.dat"), "c\n"}};
+    if (disk.mounted()) {
+        cases.push_back({"DiskFull", dir.file("small/c.dat"), std::string(64 * 1024, '7')});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFileAtomically(a, "earlier a\n").ok());
+        ASSERT_TRUE(writeFileAtomically(b, "earlier b\n").ok());
+        const Status s = writeFilesAtomically({{a, "later a\n"}, {b, "later b\n"}, {c.failing, c.content}});
+        ASSERT_FALSE(s.ok());
+        EXPECT_EQ(s.error().kind, ErrorKind::CannotWrite);
+        EXPECT_EQ(s.error().file, c.failing);
+        EXPECT_EQ(readFile(a), "earlier a\n");
+        EXPECT_EQ(readFile(b), "earlier b\n");
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"a.dat", "small"}));
+        EXPECT_EQ(namesIn(dir.path() / "small"), std::vector<std::string>{"b.dat"});
+    }
+    ASSERT_TRUE(writeFilesAtomically({{a, "later a\n"}, {b, "later b\n"}}).ok());
+    EXPECT_EQ(readFile(a), "later a\n");
+    EXPECT_EQ(readFile(b), "later b\n");
+    EXPECT_EQ(namesIn(dir.path() / "small"), std::vector<std::string>{"b.dat"});
+}
+
 TEST(WriteFileAtomically, WritesTheLongestNameTheFileSystemAllows) {
     TempDir dir;
     // NAME_MAX is 255: the temporary name beside it must not grow with it.
