@@ -1,9 +1,10 @@
 # The two commands of the README:
 #   make run    builds the program and runs its main job
 #   make test   installs what is missing, builds and runs every test
-# and, for measurements, make bench.
+# and, for measurements, make bench; make fuzz runs the fuzz harnesses
+# (FUZZ_SECONDS each, default 60); make tidy runs clang-tidy over the tree.
 
-.PHONY: run test bench deps build-release clean
+.PHONY: run test bench fuzz tidy deps build-release clean
 
 deps:
 	@scripts/install-deps
@@ -22,6 +23,8 @@ test: deps
 	cmake --build --preset asan
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan
+	cmake --preset clang >/dev/null
+	cmake --build --preset clang
 	@scripts/run-tests
 
 bench:
@@ -29,6 +32,18 @@ bench:
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench
 	build/bench/bench/quarvel-bench
+	QT_QPA_PLATFORM=offscreen build/bench/bench/quarvel-grid-bench
+
+fuzz:
+	@scripts/install-deps --fuzz
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz
+	@scripts/run-fuzz
+
+tidy:
+	@scripts/install-deps --tidy
+	cmake --preset release >/dev/null
+	@scripts/run-tidy
 
 clean:
 	rm -rf build

@@ -20,9 +20,11 @@
 #include <vector>
 
 #include "datafiles/training_set.h"
+#include "engine/app_state.h"
 #include "engine/create_network.h"
 #include "engine/forward_pass.h"
 #include "engine/kernels.h"
+#include "training/error_history.h"
 #include "training/training_cycles.h"
 
 namespace {
@@ -75,14 +77,14 @@ Patterns makePatterns(const Shape& shape) {
 // with the patterns in its buffer.
 std::unique_ptr<AppState> makeQuarvel(const Shape& shape, const Patterns& patterns) {
     auto state = std::make_unique<AppState>();
-    state->layerCountEntry = 3;
-    state->inputCountEntry = std::int16_t(shape.inputs);
-    state->hiddenSizes[0] = std::int16_t(shape.hidden + 1);
-    state->outputCountEntry = std::int16_t(shape.outputs);
-    state->randomSeed = kWeightSeed;
-    state->enteredLearnRate = kLearnRate;
-    state->enteredTolerance = 0.0f;  // every pattern is learned
-    if (!createNetwork(*state).ok()) {
+    state->entries.layerCountEntry = 3;
+    state->entries.inputCountEntry = std::int16_t(shape.inputs);
+    state->entries.hiddenSizes[0] = std::int16_t(shape.hidden + 1);
+    state->entries.outputCountEntry = std::int16_t(shape.outputs);
+    state->entries.randomSeed = kWeightSeed;
+    state->learning.enteredLearnRate = kLearnRate;
+    state->learning.enteredTolerance = 0.0f;  // every pattern is learned
+    if (!createNetwork(state->entries, state->network, state->learning, state->results).ok()) {
         return nullptr;
     }
     PatternBuffer& buffer = state->patterns;
@@ -100,7 +102,7 @@ std::unique_ptr<AppState> makeQuarvel(const Shape& shape, const Patterns& patter
             *v++ = patterns.targets[std::size_t(k) * shape.outputs + j];
         }
     }
-    state->maxCycles.store(0);  // one cycle per run
+    state->learning.maxCycles.store(0);  // one cycle per run
     return state;
 }
 
@@ -159,7 +161,7 @@ fann* makeFann(const Shape& shape, const Network& net) {
 // to float rounding. Anything else means the weights were not copied right.
 bool sameStart(AppState& state, const Shape& shape, const Patterns& patterns, fann* ann) {
     state.patterns.cursor = 0;
-    feedNextPattern(state);
+    feedNextPattern(state.network, state.patterns);
     forwardPass(state.network);
     state.patterns.cursor = 0;
     std::vector<fann_type> input(patterns.inputs.begin(), patterns.inputs.begin() + shape.inputs);
@@ -212,8 +214,11 @@ void trainQuarvel(benchmark::State& st, Shape shape, Kernels kernels) {
     setKernelChoice(kernels);
     AppState& state = *c.quarvel;
     for (auto _ : st) {
-        resetTrainingProgress(state);
-        if (!runTrainingCycles(state).ok()) {
+        resetTrainingProgress(state.progress, state.patterns);
+        resetErrorHistory(state.progress);
+        if (!runTrainingCycles(state.network, state.patterns, state.learning, state.progress,
+                               state.files.trainingFileName)
+                 .ok()) {
             st.SkipWithError("training refused");
             break;
         }

@@ -8,8 +8,13 @@
 #pragma once
 
 #include "cli/command_line.h"
+#include "cli/training_run.h"
 
 namespace quarvel::cli {
+
+// Declares --training, --observations, --learn-rate, --tolerance and
+// --max-cycles, all but the last required.
+void bindLearningEntries(Command& command, LearningEntries& entries);
 
 void bindNewCommand(CommandLine& commandLine);
 void bindTrainCommand(CommandLine& commandLine);

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
+#include "cli/number_options.h"
 #include "engine/status.h"
 
 namespace CLI {
@@ -19,13 +19,6 @@ class App;
 }
 
 namespace quarvel::cli {
-
-// Thrown by a value check: the program ends with the usage status and the
-// message, which names the option.
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 using Runner = std::function<Status()>;
 using Need = bool;

@@ -1,61 +1,12 @@
-// quarvel-cli new: a new network trained from scratch, then saved.
+// quarvel-cli new: the options of the command; cli/training_run.h does the
+// work.
 #include <cstdio>
 #include <memory>
 
 #include "cli/command.h"
-#include "cli/number_options.h"
-#include "cli/training_run.h"
-#include "datafiles/structure_file.h"
-#include "training/chains.h"
+#include "cli/progress_line.h"
 
 namespace quarvel::cli {
-
-namespace {
-
-struct NewOptions {
-    LearningEntries learning;
-    std::int16_t inputs = 0;
-    std::int16_t outputs = 0;
-    std::vector<std::int16_t> hidden;
-    std::int16_t seed = 0;
-    std::string save;
-    bool json = false;
-};
-
-Status runNew(const NewOptions& options) {
-    AppState state;
-    if (options.hidden.size() > std::size_t(kMaxHiddenLayers)) {
-        return Error{ErrorKind::BadShape,
-                     "",
-                     0,
-                     0,
-                     "a network has 2 to " + std::to_string(kMaxLayers) + " layers, not " +
-                         std::to_string(options.hidden.size() + 2),
-                     kExitFailure};
-    }
-    state.layerCountEntry = static_cast<std::int16_t>(options.hidden.size() + 2);
-    state.inputCountEntry = options.inputs;
-    state.outputCountEntry = options.outputs;
-    std::copy(options.hidden.begin(), options.hidden.end(), state.hiddenSizes.begin());
-    state.randomSeed = options.seed;
-    enterLearningEntries(state, options.learning);
-    state.structureFileName = options.save;
-
-    if (Status s = prepareNewNetwork(state); !s) {
-        return s;
-    }
-    TrainingEnd end{};
-    if (Status s = trainWithProgress(state, end); !s) {
-        return s;
-    }
-    if (Status s = saveStructureFile(state); !s) {
-        return s;
-    }
-    printTrainingReport(state, end, options.save, options.json);
-    return success();
-}
-
-}  // namespace
 
 void bindNewCommand(CommandLine& commandLine) {
     auto options = std::make_shared<NewOptions>();
@@ -77,7 +28,14 @@ void bindNewCommand(CommandLine& commandLine) {
         .int16("--seed", o.seed, "random seed of the initial weights", kRequired)
         .text("--save", o.save, "structure/weight file to write", kRequired)
         .flag("--json", o.json, "print the report as one JSON object")
-        .runs([options] { return runNew(*options); });
+        .runs([options] {
+            TrainingReport report;
+            if (Status s = runNew(*options, trainWithProgress, report); !s) {
+                return s;
+            }
+            std::fputs(trainingReportText(report, options->save, options->json).c_str(), stdout);
+            return success();
+        });
 }
 
 }  // namespace quarvel::cli

@@ -1,83 +1,12 @@
-// quarvel-cli propagate: a stored network applied to a propagation data file,
-// optionally followed by a multi-step forecast.
+// quarvel-cli propagate: the options of the command; cli/propagate.h does the
+// work.
 #include <cstdio>
 #include <memory>
 
 #include "cli/command.h"
-#include "cli/number_options.h"
-#include "cli/training_run.h"
-#include "datafiles/propagation.h"
-#include "datafiles/structure_file.h"
+#include "cli/propagate.h"
 
 namespace quarvel::cli {
-
-namespace {
-
-struct PropagateOptions {
-    std::string structure;
-    std::string data;
-    std::string result;
-    std::int16_t runs = 1;
-    bool json = false;
-};
-
-Status runPropagate(const PropagateOptions& options) {
-    AppState state;
-    state.structureFileName = options.structure;
-    state.propagationFileName = options.data;
-    state.resultFileName = options.result;
-    state.propagationRuns = options.runs;
-
-    // Prop. Load: the network and the learning rate of the file.
-    if (Status s = loadStructureFile(state); !s) {
-        return s;
-    }
-    PropagationOutcome outcome;
-    if (Status s = runPropagationChain(state, &outcome); !s) {
-        return s;
-    }
-    if (outcome.badValue > 0) {
-        std::fprintf(stderr, "%s: value %lld (line %lld) is not a number; %lld records propagated\n",
-                     options.data.c_str(), static_cast<long long>(outcome.badValue),
-                     static_cast<long long>(outcome.badLine), static_cast<long long>(outcome.records));
-    }
-    const std::int32_t m = state.network.outputCount();
-    const std::int32_t steps = options.runs > 1 ? options.runs : 0;
-    const std::vector<float> stored = state.predictions.snapshot();
-    if (options.json) {
-        nlohmann::json values = nlohmann::json::array();
-        for (std::size_t k = 1; k < stored.size(); ++k) {
-            values.push_back(floatJson(stored[k]));
-        }
-        nlohmann::json report = {
-            {"inputs", state.network.inputCount()},
-            {"outputs", m},
-            {"records", outcome.records},
-            {"partialValues", outcome.partialValues},
-            {"notANumber", outcome.badValue > 0 ? nlohmann::json{{"value", outcome.badValue}, {"line", outcome.badLine}}
-                                                : nlohmann::json(nullptr)},
-            {"forecastSteps", steps},
-            {"values", values},
-            {"result", options.result},
-        };
-        std::printf("%s\n", report.dump().c_str());
-        return success();
-    }
-    std::printf("records propagated: %lld (inputs per record: %d, outputs: %d)\n",
-                static_cast<long long>(outcome.records), int(state.network.inputCount()), int(m));
-    if (outcome.partialValues > 0) {
-        std::printf("the last record is partial: its values (%d) are echoed without outputs\n",
-                    int(outcome.partialValues));
-    }
-    if (steps > 0) {
-        std::printf("forecast steps from the last record: %d; they replace the records in the result file\n",
-                    int(steps));
-    }
-    std::printf("results written to %s\n", options.result.c_str());
-    return success();
-}
-
-}  // namespace
 
 void bindPropagateCommand(CommandLine& commandLine) {
     auto options = std::make_shared<PropagateOptions>();
@@ -93,7 +22,16 @@ void bindPropagateCommand(CommandLine& commandLine) {
         .text("--result", o.result, "result file to write", kRequired)
         .int16("--runs", o.runs, "forecast steps after the propagation; 1 or less: none (default 1)")
         .flag("--json", o.json, "print the report as one JSON object")
-        .runs([options] { return runPropagate(*options); });
+        .runs([options] {
+            PropagateReport report;
+            if (Status s = runPropagate(*options, report); !s) {
+                return s;
+            }
+            std::fputs(endedEarlyNote(report).c_str(), stderr);
+            const std::string text = options->json ? propagateJson(report).dump() + "\n" : propagateText(report);
+            std::fputs(text.c_str(), stdout);
+            return success();
+        });
 }
 
 }  // namespace quarvel::cli

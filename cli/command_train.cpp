@@ -1,44 +1,24 @@
-// quarvel-cli train: a stored network trained further, then saved.
+// quarvel-cli train: the options of the command, and the learning entries
+// that every training command takes; cli/training_run.h does the work.
+#include <cstdio>
 #include <memory>
 
 #include "cli/command.h"
-#include "cli/number_options.h"
-#include "cli/training_run.h"
-#include "datafiles/structure_file.h"
-#include "training/chains.h"
+#include "cli/progress_line.h"
 
 namespace quarvel::cli {
 
-namespace {
-
-struct TrainOptions {
-    std::string structure;
-    LearningEntries learning;
-    std::string save;
-    bool json = false;
-};
-
-Status runTrain(const TrainOptions& options) {
-    AppState state;
-    state.structureFileName = options.structure;
-    enterLearningEntries(state, options.learning);
-
-    if (Status s = prepareOpenedNetwork(state); !s) {
-        return s;
-    }
-    TrainingEnd end{};
-    if (Status s = trainWithProgress(state, end); !s) {
-        return s;
-    }
-    state.structureFileName = options.save;
-    if (Status s = saveStructureFile(state); !s) {
-        return s;
-    }
-    printTrainingReport(state, end, options.save, options.json);
-    return success();
+void bindLearningEntries(Command& command, LearningEntries& entries) {
+    command.text("--training", entries.training, "training data file", kRequired)
+        .int16("--observations", entries.observations, "number of observations (patterns) in the training data file",
+               kRequired)
+        .real("--learn-rate", entries.learnRate, "step size of the weight update (the dialogs label it \"Error\")",
+              kRequired)
+        .real("--tolerance", entries.tolerance,
+              "tolerance on each output error (the dialogs label it \"Learningrate\")", kRequired)
+        .int16("--max-cycles", entries.maxCycles,
+               "cycle limit of a training; it stops after one cycle more than this (default 4000)");
 }
-
-}  // namespace
 
 void bindTrainCommand(CommandLine& commandLine) {
     auto options = std::make_shared<TrainOptions>();
@@ -50,7 +30,14 @@ void bindTrainCommand(CommandLine& commandLine) {
     bindLearningEntries(command, o.learning);
     command.text("--save", o.save, "structure/weight file to write", kRequired)
         .flag("--json", o.json, "print the report as one JSON object")
-        .runs([options] { return runTrain(*options); });
+        .runs([options] {
+            TrainingReport report;
+            if (Status s = runTrain(*options, trainWithProgress, report); !s) {
+                return s;
+            }
+            std::fputs(trainingReportText(report, options->save, options->json).c_str(), stdout);
+            return success();
+        });
 }
 
 }  // namespace quarvel::cli

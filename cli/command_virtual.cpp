@@ -1,140 +1,44 @@
-// quarvel-cli virtual: a stored network trained on a series, then moved along
-// it step by step by the virtual loop, one virtual result file per step.
+// quarvel-cli virtual: the options of the command, and the progress and
+// report on the terminal; cli/virtual_run.h does the work.
 #include <cstdio>
 #include <memory>
 
 #include "cli/command.h"
-#include "cli/number_options.h"
 #include "cli/progress_line.h"
-#include "cli/training_run.h"
-#include "datafiles/structure_file.h"
-#include "training/chains.h"
-#include "training/virtual_loop.h"
+#include "cli/virtual_run.h"
 
 namespace quarvel::cli {
 
 namespace {
 
-struct VirtualOptions {
-    std::string structure;
-    LearningEntries learning;
-    std::int16_t steps = kDefaultVirtualRuns;
-    float toleranceStep = 0.0f;
-    float learnRateStep = 0.0f;
-    std::string dir;  // empty: the current directory
-    std::string save;
-    bool json = false;
-};
-
-nlohmann::json stepJson(const AppState& state, const VirtualStep& step) {
-    const std::int32_t m = state.network.outputCount();
-    const std::int32_t last = state.predictions.count();
-    nlohmann::json forecast = nlohmann::json::array();
-    for (std::int32_t k = last - m + 1; k <= last; ++k) {
-        forecast.push_back(floatJson(state.predictions.value(k)));
-    }
-    return {
-        {"run", step.runNumber},
-        {"file", step.fileName},
-        {"cycles", step.cycles},
-        {"converged", step.training == TrainingEnd::Converged},
-        {"lastMaxError", floatJson(step.lastMaxError)},
-        {"tolerance", floatJson(state.errorTolerance.load())},
-        {"learnRate", floatJson(state.learnRate.load())},
-        {"forecast", forecast},
-    };
-}
-
-void printStep(const nlohmann::json& step) {
-    std::printf("%s: forecast", step["file"].get<std::string>().c_str());
-    for (const auto& v : step["forecast"]) {
-        if (v.is_null()) {
-            std::printf(" #NAN");
-        } else {
-            std::printf(" %f", v.get<double>());
-        }
-    }
-    std::printf(" (%d cycles, %s)\n", step["cycles"].get<int>(),
-                step["converged"].get<bool>() ? "converged" : "stopped at the cycle limit");
-}
-
-Status runVirtual(const VirtualOptions& options) {
-    AppState state;
-    state.structureFileName = options.structure;
-    enterLearningEntries(state, options.learning);
-    state.virtualRuns = options.steps;
-    state.toleranceStep = options.toleranceStep;
-    state.learnRateStep = options.learnRateStep;
-
-    // The network's shape is checked against the steps asked for after the
-    // structure file and before the observation count and the training file.
-    const auto feedsBack = [&options](const Network& net) -> Status {
-        if (options.steps > 0 && net.outputCount() > net.inputCount()) {
-            return Error{ErrorKind::BadShape,
-                         options.structure,
-                         0,
-                         0,
-                         "holds a network of " + std::to_string(net.inputCount()) + " inputs and " +
-                             std::to_string(net.outputCount()) +
-                             " outputs; the virtual loop feeds the outputs back as inputs, so it needs "
-                             "no more outputs than inputs",
-                         kExitFailure};
-        }
-        return success();
-    };
-    if (Status s = prepareOpenedNetwork(state, feedsBack); !s) {
-        return s;
-    }
-    TrainingEnd end{};
-    if (Status s = trainWithProgress(state, end); !s) {
-        return s;
-    }
-    const nlohmann::json firstTraining = trainingFigures(state, end);
+Status runVirtualCommand(const VirtualOptions& options) {
+    ProgressLine* progress = nullptr;
+    VirtualHooks hooks;
+    hooks.train = trainWithProgress;
     if (!options.json) {
-        printTrainingReport(state, end, "", false);
+        hooks.trained = [](const TrainingReport& r) {
+            std::fputs(trainingText(r, "").c_str(), stdout);
+        };
+        hooks.stepDone = [&progress](const VirtualStepReport& step) {
+            progress->printAside([&] { std::fputs(virtualStepText(step).c_str(), stdout); });
+        };
     }
-
-    nlohmann::json steps = nlohmann::json::array();
-    Status looped;
-    {
-        ProgressLine progress([&state, &options] {
-            return "step " + std::to_string(state.virtualRunNumber.load() + 1) + " of " +
-                   std::to_string(options.steps) + ", cycle " + std::to_string(state.cycleCount.load());
+    hooks.aroundLoop = [&](const AppState& state, const std::function<Status()>& loop) {
+        ProgressLine line([&state, &options] {
+            return "step " + std::to_string(state.results.virtualRunNumber.load() + 1) + " of " +
+                   std::to_string(options.steps) + ", cycle " + std::to_string(state.progress.cycleCount.load());
         });
-        VirtualLoopHooks hooks;
-        hooks.stepDone = [&](const VirtualStep& step) {
-            steps.push_back(stepJson(state, step));
-            if (!options.json) {
-                progress.printAside([&] { printStep(steps.back()); });
-            }
-        };
-        looped = runVirtualLoop(state, options.dir, hooks);
+        progress = &line;
+        const Status s = loop();
+        progress = nullptr;
+        return s;
+    };
+    VirtualReport report;
+    if (Status s = runVirtual(options, hooks, report); !s) {
+        return s;
     }
-    if (!looped) {
-        return looped;
-    }
-    if (!options.save.empty()) {
-        state.structureFileName = options.save;
-        if (Status s = saveStructureFile(state); !s) {
-            return s;
-        }
-    }
-    const std::string folder = options.dir.empty() ? "." : options.dir;
-    if (options.json) {
-        nlohmann::json report = {
-            {"training", firstTraining},
-            {"steps", steps},
-            {"virtualRunNumber", state.virtualRunNumber.load()},
-            {"dir", folder},
-            {"saved", options.save.empty() ? nlohmann::json(nullptr) : nlohmann::json(options.save)},
-        };
-        std::printf("%s\n", report.dump().c_str());
-        return success();
-    }
-    std::printf("%zu virtual result files written to %s\n", steps.size(), folder.c_str());
-    if (!options.save.empty()) {
-        std::printf("network written to %s\n", options.save.c_str());
-    }
+    const std::string text = options.json ? virtualJson(report).dump() + "\n" : virtualText(report);
+    std::fputs(text.c_str(), stdout);
     return success();
 }
 
@@ -159,7 +63,7 @@ void bindVirtualCommand(CommandLine& commandLine) {
         .text("--dir", o.dir, "folder for the virtual result files (default: the current directory)")
         .text("--save", o.save, "structure/weight file to write after the last step")
         .flag("--json", o.json, "print the report as one JSON object")
-        .runs([options] { return runVirtual(*options); });
+        .runs([options] { return runVirtualCommand(*options); });
 }
 
 }  // namespace quarvel::cli

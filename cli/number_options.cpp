@@ -1,7 +1,5 @@
 #include "cli/number_options.h"
 
-#include "cli/command_line.h"
-
 #include <locale.h>
 #include <clocale>
 #include <cmath>

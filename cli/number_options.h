@@ -8,10 +8,18 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace quarvel::cli {
+
+// Thrown by a value check: the program ends with the usage status and the
+// message, which names the option.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 std::int16_t parseInt16(const std::string& text, const std::string& option);
 std::int32_t parseInt32(const std::string& text, const std::string& option);

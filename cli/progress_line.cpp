@@ -1,5 +1,7 @@
 #include "cli/progress_line.h"
 
+#include "cli/training_run.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -43,6 +45,16 @@ void ProgressLine::loop() {
         std::fprintf(stderr, "\r\033[K%s", text_().c_str());
         std::fflush(stderr);
     }
+}
+
+Status trainWithProgress(AppState& state, TrainingEnd& end) {
+    ProgressLine progress([&state] {
+        char text[96];
+        std::snprintf(text, sizeof text, "cycle %d, largest error %g", state.progress.cycleCount.load(),
+                      double(state.progress.lastMaxError.load()));
+        return std::string(text);
+    });
+    return trainQuietly(state, end);
 }
 
 }  // namespace quarvel::cli

@@ -7,6 +7,10 @@
 #include <string>
 #include <thread>
 
+#include "engine/app_state.h"
+#include "engine/status.h"
+#include "training/training_cycles.h"
+
 namespace quarvel::cli {
 
 // While it exists, and only when standard error is a terminal, redraws the
@@ -32,5 +36,9 @@ private:
     bool done_ = false;
     std::thread thread_;
 };
+
+// A Trainer (cli/training_run.h) that shows the cycle and the largest error
+// on a terminal while the training runs.
+Status trainWithProgress(AppState& state, TrainingEnd& end);
 
 }  // namespace quarvel::cli

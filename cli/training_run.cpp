@@ -1,96 +1,110 @@
 #include "cli/training_run.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
 
-#include "cli/progress_line.h"
+#include "datafiles/structure_file.h"
+#include "engine/network.h"
+#include "training/chains.h"
 
 namespace quarvel::cli {
 
-nlohmann::json floatJson(float value) {
-    if (!std::isfinite(value)) {
-        return nullptr;
+void enterLearningEntries(AppState& state, const LearningEntries& entries) {
+    state.files.trainingFileName = entries.training;
+    state.entries.observationCount = entries.observations;
+    state.learning.enteredLearnRate = entries.learnRate;
+    state.learning.enteredTolerance = entries.tolerance;
+    state.learning.maxCycles = entries.maxCycles;
+}
+
+Status trainQuietly(AppState& state, TrainingEnd& end) {
+    return runTrainingCycles(state.network, state.patterns, state.learning, state.progress,
+                             state.files.trainingFileName, {}, &end);
+}
+
+TrainingReport trainingReportOf(const AppState& state, TrainingEnd end) {
+    return TrainingReport{state.progress.cycleCount.load(),    end,
+                          state.learning.maxCycles.load(),     state.progress.lastMaxError.load(),
+                          state.progress.maxError.load(),      state.learning.learnRate.load(),
+                          state.learning.errorTolerance.load()};
+}
+
+VirtualStepReport virtualStepReportOf(const AppState& state, const VirtualStep& step) {
+    VirtualStepReport r{step.runNumber,
+                        step.fileName,
+                        step.cycles,
+                        step.training == TrainingEnd::Converged,
+                        step.lastMaxError,
+                        state.learning.errorTolerance.load(),
+                        state.learning.learnRate.load(),
+                        {}};
+    const std::int32_t m = state.network.outputCount();
+    const std::int32_t last = state.results.predictions.count();
+    for (std::int32_t k = last - m + 1; k <= last; ++k) {
+        r.forecast.push_back(state.results.predictions.value(k));
     }
-    // The shortest float text read as a double is the double that prints as
-    // that same text, so the JSON writer reproduces it.
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text - 1, value).ptr;
-    *end = '\0';
-    return std::strtod(text, nullptr);
+    return r;
 }
 
 namespace {
 
-const char* endText(TrainingEnd end) {
-    switch (end) {
-        case TrainingEnd::Converged:
-            return "converged";
-        case TrainingEnd::CycleLimit:
-            return "stopped at the cycle limit";
-        case TrainingEnd::Stopped:
-            return "stopped";
+// Trains the prepared state and saves its network as `save`.
+Status trainAndSave(AppState& state, const Trainer& train, const std::string& save, TrainingReport& report) {
+    TrainingEnd end{};
+    if (Status s = train(state, end); !s) {
+        return s;
     }
-    return "";
+    state.files.structureFileName = save;
+    if (Status s = saveStructureFile(state.files.structureFileName, state.network, state.learning.learnRate.load());
+        !s) {
+        return s;
+    }
+    report = trainingReportOf(state, end);
+    return success();
 }
 
 }  // namespace
 
-Status trainWithProgress(AppState& state, TrainingEnd& end) {
-    ProgressLine progress([&state] {
-        char text[96];
-        std::snprintf(text, sizeof text, "cycle %d, largest error %g", state.cycleCount.load(),
-                      double(state.lastMaxError.load()));
-        return std::string(text);
-    });
-    return runTrainingCycles(state, {}, &end);
-}
-
-void bindLearningEntries(Command& command, LearningEntries& entries) {
-    command.text("--training", entries.training, "training data file", kRequired)
-        .int16("--observations", entries.observations, "number of observations (patterns) in the training data file",
-               kRequired)
-        .real("--learn-rate", entries.learnRate, "step size of the weight update (the dialogs label it \"Error\")",
-              kRequired)
-        .real("--tolerance", entries.tolerance,
-              "tolerance on each output error (the dialogs label it \"Learningrate\")", kRequired)
-        .int16("--max-cycles", entries.maxCycles,
-               "cycle limit of a training; it stops after one cycle more than this (default 4000)");
-}
-
-void enterLearningEntries(AppState& state, const LearningEntries& entries) {
-    state.trainingFileName = entries.training;
-    state.observationCount = entries.observations;
-    state.enteredLearnRate = entries.learnRate;
-    state.enteredTolerance = entries.tolerance;
-    state.maxCycles = entries.maxCycles;
-}
-
-nlohmann::json trainingFigures(const AppState& state, TrainingEnd end) {
-    return {
-        {"cycles", state.cycleCount.load()},
-        {"converged", end == TrainingEnd::Converged},
-        {"lastMaxError", floatJson(state.lastMaxError.load())},
-        {"maxError", floatJson(state.maxError.load())},
-        {"learnRate", floatJson(state.learnRate.load())},
-        {"tolerance", floatJson(state.errorTolerance.load())},
-    };
-}
-
-void printTrainingReport(const AppState& state, TrainingEnd end, const std::string& saved, bool json) {
-    if (json) {
-        nlohmann::json report = trainingFigures(state, end);
-        report["saved"] = saved.empty() ? nlohmann::json(nullptr) : nlohmann::json(saved);
-        std::printf("%s\n", report.dump().c_str());
-        return;
+Status runNew(const NewOptions& options, const Trainer& train, TrainingReport& report) {
+    if (options.hidden.size() > std::size_t(kMaxHiddenLayers)) {
+        return Error{ErrorKind::BadShape,
+                     "",
+                     0,
+                     0,
+                     "a network has 2 to " + std::to_string(kMaxLayers) + " layers, not " +
+                         std::to_string(options.hidden.size() + 2),
+                     kExitFailure};
     }
-    std::printf("trained %d cycles: %s (cycle limit %d)\n", state.cycleCount.load(), endText(end),
-                int(state.maxCycles.load()));
-    std::printf("largest error in the last cycle: %g\n", double(state.lastMaxError.load()));
-    if (!saved.empty()) {
-        std::printf("network written to %s\n", saved.c_str());
+    AppState state;
+    state.entries.layerCountEntry = static_cast<std::int16_t>(options.hidden.size() + 2);
+    state.entries.inputCountEntry = options.inputs;
+    state.entries.outputCountEntry = options.outputs;
+    std::copy(options.hidden.begin(), options.hidden.end(), state.entries.hiddenSizes.begin());
+    state.entries.randomSeed = options.seed;
+    enterLearningEntries(state, options.learning);
+    state.files.structureFileName = options.save;
+    if (Status s = prepareNewNetwork(state); !s) {
+        return s;
     }
+    return trainAndSave(state, train, options.save, report);
+}
+
+Status runTrain(const TrainOptions& options, const Trainer& train, TrainingReport& report) {
+    AppState state;
+    state.files.structureFileName = options.structure;
+    enterLearningEntries(state, options.learning);
+    if (Status s = prepareOpenedNetwork(state); !s) {
+        return s;
+    }
+    return trainAndSave(state, train, options.save, report);
+}
+
+std::string trainingReportText(const TrainingReport& report, const std::string& saved, bool json) {
+    if (!json) {
+        return trainingText(report, saved);
+    }
+    nlohmann::json object = trainingJson(report);
+    object["saved"] = saved.empty() ? nlohmann::json(nullptr) : nlohmann::json(saved);
+    return object.dump() + "\n";
 }
 
 }  // namespace quarvel::cli

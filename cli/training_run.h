@@ -1,16 +1,21 @@
-// What the training commands share: training with progress on a terminal,
-// saving the network, and the report of the run.
+// What the training commands (new, train, virtual) compute: the entries put
+// into a state as the dialogs put them, a network built or opened, trained
+// and saved, and the report of the run. Training itself goes through a
+// Trainer, so that the front end can show progress while it runs and tests
+// can train without a terminal.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "cli/command_line.h"
+#include "cli/training_report.h"
 #include "engine/app_state.h"
 #include "engine/defaults.h"
 #include "engine/status.h"
 #include "training/training_cycles.h"
+#include "training/virtual_loop.h"
 
 namespace quarvel::cli {
 
@@ -23,26 +28,48 @@ struct LearningEntries {
     std::int16_t maxCycles = kDefaultMaxCycles;
 };
 
-// Declares --training, --observations, --learn-rate, --tolerance and
-// --max-cycles, all but the last required.
-void bindLearningEntries(Command& command, LearningEntries& entries);
-
 // Puts the entries into the state, as the dialogs do.
 void enterLearningEntries(AppState& state, const LearningEntries& entries);
 
-// JSON number of a float: the shortest text that reads back to the same
-// float; null for a value that is not finite (JSON has no such numbers).
-nlohmann::json floatJson(float value);
+// Runs the training cycles on the state's network and patterns; `end` says
+// how they ended.
+using Trainer = std::function<Status(AppState& state, TrainingEnd& end)>;
+// runTrainingCycles with no observer.
+Status trainQuietly(AppState& state, TrainingEnd& end);
 
-// Runs runTrainingCycles on `state`, showing the cycle and the largest error
-// on a terminal while it runs.
-Status trainWithProgress(AppState& state, TrainingEnd& end);
+// The figures of the run just ended.
+TrainingReport trainingReportOf(const AppState& state, TrainingEnd end);
+// The figures of a virtual step just done: its forecast is the last m values
+// of the predictions.
+VirtualStepReport virtualStepReportOf(const AppState& state, const VirtualStep& step);
 
-// The figures of the run just ended, for the report.
-nlohmann::json trainingFigures(const AppState& state, TrainingEnd end);
+struct NewOptions {
+    LearningEntries learning;
+    std::int16_t inputs = 0;
+    std::int16_t outputs = 0;
+    std::vector<std::int16_t> hidden;
+    std::int16_t seed = 0;
+    std::string save;
+    bool json = false;
+};
 
-// Prints the report of a training run (and of the saved file, when `saved`
-// is not empty) on standard output: a few lines, or one JSON object.
-void printTrainingReport(const AppState& state, TrainingEnd end, const std::string& saved, bool json);
+struct TrainOptions {
+    std::string structure;
+    LearningEntries learning;
+    std::string save;
+    bool json = false;
+};
+
+// new: a network built from the entries and the seed, trained and saved.
+// Fails with BadShape for more hidden layers than a network may have, and as
+// prepareNewNetwork, the training and saveStructureFile do.
+Status runNew(const NewOptions& options, const Trainer& train, TrainingReport& report);
+// train: a stored network opened, trained further and saved. Fails as
+// prepareOpenedNetwork, the training and saveStructureFile do.
+Status runTrain(const TrainOptions& options, const Trainer& train, TrainingReport& report);
+
+// The report of new and train: one JSON object, with "saved" (null when
+// nothing was saved), or the lines of trainingText.
+std::string trainingReportText(const TrainingReport& report, const std::string& saved, bool json);
 
 }  // namespace quarvel::cli

@@ -1,6 +1,7 @@
 #include "datafiles/file_io.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -74,6 +76,25 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// ".qv-" and 8 characters from [a-z0-9], random per call and per process.
+std::string temporaryName() {
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<std::uint64_t> counter{0};
+    std::uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != ssize_t(sizeof bits)) {
+        bits = 0;
+    }
+    // Without random bytes the process id and a counter still differ from
+    // every other writer's; O_EXCL and the retry settle the rest.
+    std::uint64_t mixed = bits ^ (std::uint64_t(::getpid()) << 32) ^ counter.fetch_add(0x9E3779B97F4A7C15u);
+    std::string name = ".qv-";
+    for (int k = 0; k < 8; ++k) {
+        name += kAlphabet[mixed % 36];
+        mixed /= 36;
+    }
+    return name;
+}
+
 }  // namespace
 
 FileProblem fileProblem(const std::string& path, int err) {
@@ -102,14 +123,15 @@ FileProblem fileProblem(const std::string& path, int err) {
     }
 }
 
-Status readTextFile(const std::string& path, std::string& text) {
+Status openTextFile(const std::string& path, std::ifstream& in) {
     errno = 0;
-    std::ifstream in(path, std::ios::binary);
+    in.open(path, std::ios::binary);
     const int openError = errno;
     // A folder opens as a stream but cannot be read; say so, not a stale errno.
     struct stat info {};
     const bool folder = in && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     if (!in || folder) {
+        in.close();
         const int err = folder ? EISDIR : openError;
         // A stream that fails without an error number has found no file.
         const int problem = err != 0 ? err : ENOENT;
@@ -122,37 +144,61 @@ Status readTextFile(const std::string& path, std::string& text) {
                      fileProblem(path, problem),
                      problem};
     }
+    return success();
+}
+
+Status readTextFile(const std::string& path, std::string& text) {
+    std::ifstream in;
+    if (Status s = openTextFile(path, in); !s) {
+        return s;
+    }
     std::ostringstream buffer;
     buffer << in.rdbuf();
     text = std::move(buffer).str();
     return success();
 }
 
-Status writeFileAtomically(const std::string& path, const std::string& content) {
-    const std::string target = resolveLinks(path);
+namespace {
+
+// A file of a set being written: its content is in the temporary file, or,
+// for a target that is not a regular file, still to be written in place.
+struct StagedFile {
+    std::string path;
+    std::string target;
+    std::string temporary;  // empty: written in place when committed
+    const std::string* content = nullptr;
+};
+
+Status writeInPlace(const StagedFile& file) {
+    const int fd = ::open(file.target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        return writeError(file.path, errno);
+    }
+    const bool ok = writeAll(fd, *file.content);
+    const int err = errno;
+    ::close(fd);
+    return ok ? success() : writeError(file.path, err);
+}
+
+// Writes the content into a new temporary file beside the target and syncs
+// it; on failure no temporary file is left.
+Status stage(const std::string& path, const std::string& content, StagedFile& out) {
+    out = StagedFile{path, resolveLinks(path), "", &content};
+    const std::string& target = out.target;
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode)) {
         // A device or a pipe cannot be replaced by renaming; write into it.
-        const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0) {
-            return writeError(path, errno);
-        }
-        const bool ok = writeAll(fd, content);
-        const int err = errno;
-        ::close(fd);
-        return ok ? success() : writeError(path, err);
+        return success();
     }
 
-    static std::atomic<unsigned> counter{0};
+    // The temporary name has a fixed short length, so that every name the
+    // file system allows for the target can be written beside it.
     const std::string folder = folderOf(target);
-    const auto slash = target.rfind('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary =
-            folder + "/." + base + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+        temporary = folder + "/" + temporaryName();
         // Mode 0666 is reduced by the umask as for any new file.
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {
@@ -176,13 +222,60 @@ Status writeFileAtomically(const std::string& path, const std::string& content) 
         ok = false;
         err = errno;
     }
-    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
     if (!ok) {
         ::unlink(temporary.c_str());
         return writeError(path, err);
+    }
+    out.temporary = temporary;
+    return success();
+}
+
+void discard(const StagedFile& file) {
+    if (!file.temporary.empty()) {
+        ::unlink(file.temporary.c_str());
+    }
+}
+
+// Puts the staged content in place; on failure the temporary file is removed.
+Status commit(const StagedFile& file) {
+    if (file.temporary.empty()) {
+        return writeInPlace(file);
+    }
+    if (::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
+        const int err = errno;
+        discard(file);
+        return writeError(file.path, err);
+    }
+    return success();
+}
+
+}  // namespace
+
+Status writeFileAtomically(const std::string& path, const std::string& content) {
+    StagedFile file;
+    if (Status s = stage(path, content, file); !s) {
+        return s;
+    }
+    return commit(file);
+}
+
+Status writeFilesAtomically(const std::vector<FileContent>& files) {
+    std::vector<StagedFile> staged(files.size());
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        if (Status s = stage(files[k].path, files[k].content, staged[k]); !s) {
+            for (std::size_t j = 0; j < k; ++j) {
+                discard(staged[j]);
+            }
+            return s;
+        }
+    }
+    for (std::size_t k = 0; k < staged.size(); ++k) {
+        if (Status s = commit(staged[k]); !s) {
+            for (std::size_t j = k + 1; j < staged.size(); ++j) {
+                discard(staged[j]);
+            }
+            return s;
+        }
     }
     return success();
 }

@@ -1,7 +1,11 @@
-// Whole-file reading and safe replacement of output files.
+// Opening and whole-file reading of input files; safe replacement of output
+// files, one at a time or as a set. A failed read leaves the text it was given
+// as it was; a failed write leaves an earlier file intact.
 #pragma once
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/status.h"
 
@@ -11,13 +15,18 @@ namespace quarvel {
 // on `path`; a missing file is told apart from a missing folder by looking.
 FileProblem fileProblem(const std::string& path, int err);
 
-// Reads the whole file into `text`. Fails with CannotOpen naming the file and
-// its problem.
+// Opens the file for reading as a stream. Fails with CannotOpen naming the
+// file and its problem, also when it is a folder.
+Status openTextFile(const std::string& path, std::ifstream& in);
+
+// Reads the whole file into `text`. Fails as openTextFile does.
 Status readTextFile(const std::string& path, std::string& text);
 
 // Writes `content` as the file `path` without ever leaving a half-written
-// file: the bytes go to a temporary file in the same folder, which is synced
-// and renamed over the target only when complete. A failure (cannot create,
+// file: the bytes go to a temporary file in the same folder (".qv-" and 8
+// random characters, so that a target name of any length the file system
+// allows can be written), which is synced and renamed over the target only
+// when complete. A failure (cannot create,
 // disk full) is returned naming the file, and an earlier file of that name is
 // left as it was. The new file gets mode 0666 less the umask, or the mode of
 // the file it replaces; a symbolic link is followed and its target replaced;
@@ -25,5 +34,21 @@ Status readTextFile(const std::string& path, std::string& text);
 // in place. A failure carries its problem (the disk full, the folder missing,
 // ...) beside the words.
 Status writeFileAtomically(const std::string& path, const std::string& content);
+
+// One file of a set to write.
+struct FileContent {
+    std::string path;
+    std::string content;
+};
+
+// Writes the files of a set that belong together, each as
+// writeFileAtomically does, so that a failure leaves no mixed set of old and
+// new files: every file goes to its temporary file first, and only when all
+// are complete are they renamed into place. A failure before that (cannot
+// create, disk full) leaves every earlier file as it was and no temporary
+// file. Only a rename refused after others were done (the folder was made
+// read-only meanwhile) can leave a mixed set; renames within a folder do not
+// fail otherwise.
+Status writeFilesAtomically(const std::vector<FileContent>& files);
 
 }  // namespace quarvel

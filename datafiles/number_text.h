@@ -1,6 +1,7 @@
 // Numbers in the program's text files, read and written exactly as the C
 // library's scanf and printf do in the "C" locale, whatever the process
-// locale is.
+// locale is. Nothing here fails: a scanner reports a value it cannot read
+// by returning false, a writer always writes.
 #pragma once
 
 #include <cstdint>

@@ -15,14 +15,19 @@
 // inputs with "%f " and a line feed, its m outputs with "%f " and a line feed,
 // and a line of 26 number signs with a line feed.
 //
-// Every value propagated is appended to state.predictions. Files are written
-// whole through writeFileAtomically; on any failure the state (network values,
-// predictions) is as it was and an earlier result file is left intact.
+// Every value propagated is appended to the predictions. Files are written
+// whole through writeFileAtomically; on any failure the network's values and
+// the predictions are as they were and an earlier result file is left intact.
 #pragma once
 
 #include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
 
 #include "engine/app_state.h"
+#include "engine/network.h"
+#include "engine/prediction_store.h"
 #include "engine/status.h"
 
 namespace quarvel {
@@ -38,28 +43,47 @@ struct PropagationOutcome {
     std::int64_t badLine = 0;
 };
 
-// Propagates every record of propagationFileName into resultFileName and
-// appends the m outputs of each record to predictions. Leaves the input layer
+// Propagates every record of the propagation data file `dataFileName`
+// through `net` into the result file `resultFileName` and appends the m
+// outputs of each record to `predictions`. Leaves the input layer
 // holding the last complete record's inputs, of which the values of a partial
 // last record have replaced the first, and the output layer that record's
 // outputs: the starting point of runForecast. Fails with NotReady (no
 // network), BadShape (a network without inputs, whose reading would never
 // end), CannotOpen (the data file), CannotWrite (the result file) and
-// OutOfMemory.
-Status runPropagation(AppState& state, PropagationOutcome* outcome = nullptr);
+// OutOfMemory. `outcome`, when given, is set on success.
+Status runPropagation(Network& net, const std::string& dataFileName, const std::string& resultFileName,
+                      PredictionStore& predictions, PropagationOutcome* outcome = nullptr);
 
-// Rewrites resultFileName with a forecast of propagationRuns steps (none when
-// it is below 1) from the input and output layers as they stand: each step
-// shifts the inputs by m towards unit 1 and appends the previous outputs as
-// the newest m inputs. Appends propagationRuns x m values to predictions.
-// Fails with NotReady (no network), BadShape (more outputs than inputs),
-// CannotWrite and OutOfMemory.
-Status runForecast(AppState& state);
+// Rewrites the result file `resultFileName` with a forecast of `runs` steps
+// (none when it is below 1) from the input and output layers of `net` as they
+// stand: each step shifts the inputs by m towards unit 1 and appends the
+// previous outputs as the newest m inputs. Appends runs x m values to
+// `predictions`. Fails with NotReady (no network), BadShape (more outputs than
+// inputs), CannotWrite and OutOfMemory.
+Status runForecast(Network& net, std::int16_t runs, const std::string& resultFileName, PredictionStore& predictions);
 
-// What the propagation dialog runs: runPropagation, then runForecast when
-// propagationRuns is above 1. A forecast the network cannot make (more outputs
-// than inputs) is refused before anything is read or written. When the
-// forecast fails, the propagation's result file and values stay.
+// What the propagation dialog runs on the state: runPropagation of
+// files.propagationFileName into files.resultFileName, then runForecast of
+// results.propagationRuns steps when that is above 1. A forecast the network
+// cannot make (more outputs than inputs) is refused before anything is read
+// or written. When the forecast fails, the propagation's result file and
+// values stay.
 Status runPropagationChain(AppState& state, PropagationOutcome* outcome = nullptr);
+
+// The forecasts a result file holds, in the order of the observed values they
+// forecast, read line by line. A propagation result gives each complete
+// record's m outputs in record order (a partial last record has none). A
+// forecast result, told apart by its fourth line being the line of number
+// signs, gives the origin's own forecast first (the last m inputs of step 1),
+// then the outputs of each step; it needs no more outputs than inputs. Fails
+// as readResultCounts does for the header, with BadShape for a line that
+// does not fit the layout and a forecast header of more outputs than inputs,
+// with NotANumber for a word or a value that is not finite, each naming the
+// file and line; `forecasts` is then unchanged.
+Status parseResultForecasts(std::istream& in, const std::string& file, std::vector<float>& forecasts);
+
+// parseResultForecasts on the named file; fails also with CannotOpen.
+Status readResultForecasts(const std::string& path, std::vector<float>& forecasts);
 
 }  // namespace quarvel

@@ -18,11 +18,11 @@ std::vector<float> parseRealResults(std::string_view text, std::int32_t capacity
     return values;
 }
 
-Status loadRealResults(AppState& state) {
-    const std::int16_t capacity = state.realResultCount;
+Status loadRealResults(const std::string& fileName, Results& results) {
+    const std::int16_t capacity = results.realResultCount;
     if (capacity < 0) {
         return Error{ErrorKind::BadShape,
-                     state.realResultFileName,
+                     fileName,
                      0,
                      0,
                      "cannot be loaded into room for " + std::to_string(capacity) +
@@ -30,17 +30,17 @@ Status loadRealResults(AppState& state) {
                      kExitFailure};
     }
     std::string text;
-    if (Status s = readTextFile(state.realResultFileName, text); !s) {
+    if (Status s = readTextFile(fileName, text); !s) {
         return s;
     }
     try {
         std::vector<float> values = parseRealResults(text, capacity);
         const auto read = std::int16_t(values.size());
         values.resize(std::size_t(capacity), 0.0f);
-        state.realResults = std::move(values);
-        state.realResultsRead = read;
+        results.realResults = std::move(values);
+        results.realResultsRead = read;
     } catch (const std::bad_alloc&) {
-        return Error{ErrorKind::OutOfMemory, state.realResultFileName, 0, 0, "not enough memory for the real results",
+        return Error{ErrorKind::OutOfMemory, fileName, 0, 0, "not enough memory for the real results",
                      kExitTrainingData};
     }
     return success();

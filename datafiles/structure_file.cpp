@@ -117,12 +117,11 @@ Status parseStructureFile(std::string_view text, const std::string& fileName, Ne
     return success();
 }
 
-Status saveStructureFile(const AppState& state) {
-    if (!state.network.exists()) {
-        return Error{ErrorKind::NotReady, state.structureFileName, 0, 0, "cannot be saved: there is no network yet",
-                     kExitFailure};
+Status saveStructureFile(const std::string& fileName, const Network& net, float learnRate) {
+    if (!net.exists()) {
+        return Error{ErrorKind::NotReady, fileName, 0, 0, "cannot be saved: there is no network yet", kExitFailure};
     }
-    return writeFileAtomically(state.structureFileName, formatStructureFile(state.network, state.learnRate.load()));
+    return writeFileAtomically(fileName, formatStructureFile(net, learnRate));
 }
 
 Status readStructureFile(const std::string& fileName, Network& net, float& learnRate) {
@@ -133,15 +132,15 @@ Status readStructureFile(const std::string& fileName, Network& net, float& learn
     return parseStructureFile(text, fileName, net, learnRate);
 }
 
-Status loadStructureFile(AppState& state) {
-    Network net;
+Status loadStructureFile(const std::string& fileName, Network& net, LearningValues& learning, Results& results) {
+    Network fresh;
     float rate = 0.0f;
-    if (Status s = readStructureFile(state.structureFileName, net, rate); !s) {
+    if (Status s = readStructureFile(fileName, fresh, rate); !s) {
         return s;
     }
-    state.network = std::move(net);
-    state.learnRate.store(rate);
-    state.forecastInputPrepared = false;
+    net = std::move(fresh);
+    learning.learnRate.store(rate);
+    results.forecastInputPrepared = false;
     return success();
 }
 

@@ -8,18 +8,23 @@
 //
 // After the first byte the reader skips any whitespace, so CR LF line ends
 // and all numbers on one line read the same.
+//
+// A reader that fails leaves the network and learning rate it was given as
+// they were; a writer that fails leaves an earlier file intact.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "engine/app_state.h"
+#include "engine/learning_values.h"
 #include "engine/network.h"
+#include "engine/results.h"
 #include "engine/status.h"
 
 namespace quarvel {
 
-// The file's bytes for a network and its learning rate.
+// The file's bytes for a network and its learning rate. Cannot fail (except
+// as std::string's allocation does).
 std::string formatStructureFile(const Network& net, float learnRate);
 
 // Parses a structure file's text into `net` and `learnRate`; `fileName` goes
@@ -34,12 +39,14 @@ Status parseStructureFile(std::string_view text, const std::string& fileName, Ne
 // parseStructureFile.
 Status readStructureFile(const std::string& fileName, Network& net, float& learnRate);
 
-// Writes the state's network and learnRate to structureFileName (replacing
-// the file safely). Fails with NotReady when no network exists, CannotWrite.
-Status saveStructureFile(const AppState& state);
+// Writes `net` and `learnRate` as the structure file `fileName` (replacing
+// the file safely). Fails with NotReady naming the file when the network does
+// not exist, and with CannotWrite.
+Status saveStructureFile(const std::string& fileName, const Network& net, float learnRate);
 
-// Replaces the state's network and learnRate by those of structureFileName.
-// On failure the state is unchanged.
-Status loadStructureFile(AppState& state);
+// Replaces `net` and learning.learnRate by those of the structure file
+// `fileName` and clears results.forecastInputPrepared (the opened network has
+// no forecast input). Fails like readStructureFile, changing nothing.
+Status loadStructureFile(const std::string& fileName, Network& net, LearningValues& learning, Results& results);
 
 }  // namespace quarvel

@@ -28,14 +28,17 @@ Status parseTrainingSet(std::string_view text, const std::string& fileName, std:
     for (std::size_t k = 0; k < needed; ++k) {
         if (!scan.readFloat(values[k])) {
             if (scan.atEnd()) {
-                return Error{ErrorKind::EndedEarly,
-                             fileName,
-                             0,
-                             0,
-                             "ends early: it holds " + std::to_string(k) + " values, " + std::to_string(needed) +
-                                 " are needed (" + std::to_string(count) + " observations of " + std::to_string(width) +
-                                 ")",
-                             kExitTrainingData};
+                Error error{ErrorKind::EndedEarly,
+                            fileName,
+                            0,
+                            0,
+                            "ends early: it holds " + std::to_string(k) + " values, " + std::to_string(needed) +
+                                " are needed (" + std::to_string(count) + " observations of " + std::to_string(width) +
+                                ")",
+                            kExitTrainingData};
+                error.valuesFound = std::int64_t(k);
+                error.valuesNeeded = std::int64_t(needed);
+                return error;
             }
             const std::int64_t line = scan.line();
             return Error{ErrorKind::NotANumber, fileName,         scan.valuesRead() + 1, line,
@@ -47,40 +50,28 @@ Status parseTrainingSet(std::string_view text, const std::string& fileName, std:
     return success();
 }
 
-Status readTrainingSet(const AppState& state, PatternBuffer& out) {
-    return readTrainingSet(state, state.network, out);
-}
-
-Status readTrainingSet(const AppState& state, const Network& net, PatternBuffer& out) {
+Status readTrainingSet(const std::string& fileName, std::int32_t observations, const Network& net, PatternBuffer& out) {
     if (!net.exists()) {
-        return Error{ErrorKind::NotReady, state.trainingFileName, 0, 0, "cannot be read: there is no network yet",
-                     kExitFailure};
+        return Error{ErrorKind::NotReady, fileName, 0, 0, "cannot be read: there is no network yet", kExitFailure};
     }
-    if (state.observationCount < 1) {
-        return parseTrainingSet("", state.trainingFileName, state.observationCount, 0, 0, out);
+    if (observations < 1) {
+        return parseTrainingSet("", fileName, observations, 0, 0, out);
     }
     std::string text;
-    if (Status s = readTextFile(state.trainingFileName, text); !s) {
+    if (Status s = readTextFile(fileName, text); !s) {
         Error e = s.error();
         e.exitStatus = kExitTrainingData;
         return e;
     }
-    return parseTrainingSet(text, state.trainingFileName, state.observationCount, net.inputCount(), net.outputCount(),
-                            out);
+    return parseTrainingSet(text, fileName, observations, net.inputCount(), net.outputCount(), out);
 }
 
-Status loadTrainingSet(AppState& state) {
-    PatternBuffer buffer;
-    if (Status s = readTrainingSet(state, buffer); !s) {
-        return s;
-    }
-    state.patterns = std::move(buffer);
-    return success();
+Status loadTrainingSet(const std::string& fileName, std::int32_t observations, const Network& net,
+                       PatternBuffer& patterns) {
+    return readTrainingSet(fileName, observations, net, patterns);
 }
 
-void feedNextPattern(AppState& state) {
-    Network& net = state.network;
-    PatternBuffer& patterns = state.patterns;
+void feedNextPattern(Network& net, PatternBuffer& patterns) {
     const float* value = patterns.values.data() + patterns.cursor;
     Matrix& input = net.outputs[0];
     input[0] = 1.0f;

@@ -3,13 +3,16 @@
 // The file holds observationCount observations, each n input values then m
 // target values, separated by any whitespace; line structure carries no
 // meaning and values after the last one needed are ignored.
+//
+// A read that fails leaves the pattern buffer it was given as it was: a new
+// buffer replaces it only when complete.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "engine/app_state.h"
+#include "engine/network.h"
 #include "engine/pattern_buffer.h"
 #include "engine/status.h"
 
@@ -24,18 +27,23 @@ namespace quarvel {
 Status parseTrainingSet(std::string_view text, const std::string& fileName, std::int32_t count, std::int32_t inputs,
                         std::int32_t targets, PatternBuffer& out);
 
-// Reads trainingFileName for the current network and observationCount into
-// a new pattern buffer, which replaces the old one only when complete, with
-// the read position at its start. Fails with NotReady when no network exists,
-// CannotOpen and the failures of parseTrainingSet.
-Status readTrainingSet(const AppState& state, PatternBuffer& out);
-// The same for a network that is not (yet) the state's.
-Status readTrainingSet(const AppState& state, const Network& net, PatternBuffer& out);
-Status loadTrainingSet(AppState& state);
+// Reads `observations` patterns for `net` (its inputs, then its outputs'
+// targets) from the training data file `fileName` into `out`, with the read
+// position at the start. Fails with NotReady when the network does not exist,
+// BadShape for fewer than 1 observation (before the file is opened),
+// CannotOpen and the failures of parseTrainingSet; every failure names the
+// file.
+Status readTrainingSet(const std::string& fileName, std::int32_t observations, const Network& net, PatternBuffer& out);
 
-// Copies the pattern at the read position into the network (1.0 into the
-// bias unit, the n inputs into outputs[0], the m targets into targetVector)
-// and advances the position. Does not test for the end of the buffer.
-void feedNextPattern(AppState& state);
+// The program's Load of the training set: readTrainingSet into `patterns`,
+// the buffer the network trains on.
+Status loadTrainingSet(const std::string& fileName, std::int32_t observations, const Network& net,
+                       PatternBuffer& patterns);
+
+// Copies the pattern at the read position of `patterns` into `net` (1.0 into
+// the bias unit, the n inputs into outputs[0], the m targets into
+// targetVector) and advances the position. Does not test for the end of the
+// buffer, nor that its width matches the network.
+void feedNextPattern(Network& net, PatternBuffer& patterns);
 
 }  // namespace quarvel

@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "datafiles/file_io.h"
 #include "datafiles/number_text.h"
 #include "datafiles/run_results.h"
+#include "datafiles/text_lines.h"
 #include "engine/forward_pass.h"
 
 namespace quarvel {
@@ -13,12 +15,11 @@ namespace {
 
 constexpr auto relaxed = std::memory_order_relaxed;
 
-Status checkSlide(const AppState& state) {
+Status checkSlide(const Network& net, const PatternBuffer& patterns, const std::string& trainingFileName) {
     const auto notReady = [&](const std::string& why) {
-        return Error{ErrorKind::NotReady, state.trainingFileName, 0, 0, "cannot slide the training window: " + why,
+        return Error{ErrorKind::NotReady, trainingFileName, 0, 0, "cannot slide the training window: " + why,
                      kExitFailure};
     };
-    const Network& net = state.network;
     if (!net.exists()) {
         return notReady("there is no network");
     }
@@ -32,7 +33,6 @@ Status checkSlide(const AppState& state) {
                          "the network has only " + std::to_string(net.inputCount()) + " inputs",
                      kExitFailure};
     }
-    const PatternBuffer& patterns = state.patterns;
     if (!patterns.loaded()) {
         return notReady("no training patterns are loaded");
     }
@@ -54,12 +54,11 @@ std::string virtualFileName(std::int16_t runNumber) {
     return "virt" + std::to_string(runNumber) + "a.erg";
 }
 
-Status slideTrainingWindow(AppState& state) {
-    if (Status s = checkSlide(state); !s) {
+Status slideTrainingWindow(Network& net, PatternBuffer& patterns, Results& results,
+                           const std::string& trainingFileName) {
+    if (Status s = checkSlide(net, patterns, trainingFileName); !s) {
         return s;
     }
-    Network& net = state.network;
-    PatternBuffer& patterns = state.patterns;
     const std::int32_t n = net.inputCount();
     const std::int32_t m = net.outputCount();
     const std::size_t width = std::size_t(patterns.width);
@@ -86,18 +85,18 @@ Status slideTrainingWindow(AppState& state) {
     }
     next[0] = input[0];
     patterns.cursor = 0;
-    state.forecastInputPrepared = true;
+    results.forecastInputPrepared = true;
     return success();
 }
 
-Status runVirtualPropagation(AppState& state, const std::string& folder) {
-    const std::string name = virtualFileName(state.virtualRunNumber.load(relaxed));
+Status runVirtualPropagation(Network& net, Results& results, SharedText& virtualResultFileName,
+                             const std::string& folder) {
+    const std::string name = virtualFileName(results.virtualRunNumber.load(relaxed));
     const std::string path = pathIn(folder, name);
-    Network& net = state.network;
     if (!net.exists()) {
         return Error{ErrorKind::NotReady, path, 0, 0, "cannot be written: there is no network", kExitFailure};
     }
-    if (!state.forecastInputPrepared) {
+    if (!results.forecastInputPrepared) {
         return Error{ErrorKind::NotReady,
                      path,
                      0,
@@ -106,7 +105,7 @@ Status runVirtualPropagation(AppState& state, const std::string& folder) {
                      "window must slide first (since the network was created or opened)",
                      kExitFailure};
     }
-    Status s = runKeepingLayerValues(state, path, [&](const LayerValues& before) {
+    Status s = runKeepingLayerValues(net, path, [&](const LayerValues& before) {
         const std::int32_t n = net.inputCount();
         const std::int32_t m = net.outputCount();
         Matrix& input = net.outputs.front();
@@ -127,22 +126,91 @@ Status runVirtualPropagation(AppState& state, const std::string& folder) {
             appendValue(content, output[i]);
             values.push_back(output[i]);
         }
-        return commitRunResults(state, before, path, content, values);
+        return commitRunResults(net, results.predictions, before, path, content, values);
     });
     if (s) {
-        state.virtualResultFileName.set(name);
+        virtualResultFileName.set(name);
     }
     return s;
 }
 
-Status runNextVirtualPropagation(AppState& state, const std::string& folder) {
-    const std::int16_t previous = state.virtualRunNumber.load(relaxed);
-    state.virtualRunNumber.store(std::int16_t(std::uint16_t(previous) + 1u), relaxed);
-    Status s = runVirtualPropagation(state, folder);
+Status runNextVirtualPropagation(Network& net, Results& results, SharedText& virtualResultFileName,
+                                 const std::string& folder) {
+    const std::int16_t previous = results.virtualRunNumber.load(relaxed);
+    results.virtualRunNumber.store(std::int16_t(std::uint16_t(previous) + 1u), relaxed);
+    Status s = runVirtualPropagation(net, results, virtualResultFileName, folder);
     if (!s) {
-        state.virtualRunNumber.store(previous, relaxed);
+        results.virtualRunNumber.store(previous, relaxed);
     }
     return s;
+}
+
+Status parseVirtualForecast(std::istream& in, const std::string& file, std::vector<float>& forecasts) {
+    LineReader lines(in, file);
+    std::int32_t n = 0, m = 0;
+    if (Status s = readResultCounts(lines, n, m); !s) {
+        return s;
+    }
+    std::string record, rest;
+    std::int64_t count = 1;
+    if (lines.next(record)) {
+        ++count;
+        while (lines.next(rest)) {
+            ++count;
+        }
+    }
+    if (!lines.status()) {
+        return lines.status();
+    }
+    if (count != 2) {
+        return Error{ErrorKind::BadShape,
+                     file,
+                     0,
+                     0,
+                     "is not a virtual result file: it holds " + std::to_string(count) + " lines, 2 are due",
+                     kExitFailure};
+    }
+    std::vector<float> values;
+    if (Status s = valuesOfLine(record, file, 2, values); !s) {
+        return s;
+    }
+    const std::size_t width = std::size_t(n) + std::size_t(m);
+    if (values.size() != width) {
+        return lineError(file, 2, ErrorKind::BadShape,
+                         "holds " + std::to_string(values.size()) + " values, " + std::to_string(width) + " are due");
+    }
+    forecasts.insert(forecasts.end(), values.end() - m, values.end());
+    return success();
+}
+
+Status readVirtualForecasts(const std::string& folder, std::vector<float>& forecasts, int& files) {
+    std::vector<float> found;
+    int k = 1;
+    for (; k <= 32767; ++k) {
+        const std::string path = (std::filesystem::path(folder) / virtualFileName(std::int16_t(k))).string();
+        std::error_code ignored;
+        if (!std::filesystem::exists(path, ignored)) {
+            break;
+        }
+        std::ifstream in;
+        if (Status s = openTextFile(path, in); !s) {
+            return s;
+        }
+        if (Status s = parseVirtualForecast(in, path, found); !s) {
+            return s;
+        }
+    }
+    if (k == 1) {
+        return Error{ErrorKind::CannotOpen,
+                     (std::filesystem::path(folder) / virtualFileName(1)).string(),
+                     0,
+                     0,
+                     "cannot be opened: the folder holds no virtual result files",
+                     kExitFailure};
+    }
+    forecasts = std::move(found);
+    files = k - 1;
+    return success();
 }
 
 }  // namespace quarvel

@@ -3,25 +3,25 @@
 #include <string>
 
 #include "dialogs/fields.h"
-#include "dialogs/message_box.h"
+#include "dialogs/message_boxes.h"
 #include "platform/dialogs.h"
-#include "resources/dialog_templates.h"
-#include "resources/messages.h"
+#include "resources/ids.h"
 #include "training/chains.h"
 
 namespace quarvel::dialogs {
 
 namespace {
 
-using resources::MessageId;
+using namespace resources;
 
 void refuse(const AppState& state, platform::Window dialog, MessageId id,
             std::initializer_list<std::string_view> args = {}) {
-    showMessage(dialog, resources::formatMessage(id, state.languageOffset, args), state.languageOffset);
+    const int language = state.settings.languageOffset;
+    showBox(dialog, refusalBox(id, language, args), language);
 }
 
-void confirm(AppState& state, bool& propagated, platform::Window dialog) {
-    using namespace resources;
+void confirm(PropagationDialog& context, platform::Window dialog) {
+    AppState& state = context.state;
     const std::string name = readNameField(dialog, kPropagationResultFile);
     const std::int16_t runs = readIntegerField(dialog, kPropagationRuns);
     const Network& net = state.network;
@@ -38,46 +38,34 @@ void confirm(AppState& state, bool& propagated, platform::Window dialog) {
                {std::to_string(net.inputCount()), std::to_string(net.outputCount())});
         return;
     }
-    bool ran = false;
-    const Status s = propagateInto(state, name, runs, ran);
-    if (!s) {
-        showFailure(dialog, s.error(), state.languageOffset);
+    bool propagated = false;
+    if (const Status s = propagateInto(state, name, runs, propagated); !s) {
+        const int language = state.settings.languageOffset;
+        showBox(dialog, errorBox(s.error(), language, false), language);
     }
-    if (ran) {
-        propagated = true;
+    if (propagated) {
+        context.propagated = true;
         platform::dismissDialog(dialog, kOkButton);
     }
 }
 
 }  // namespace
 
-long propagationDlgProc(AppState& state, bool& propagated, platform::Window dialog, unsigned msg, long p1, long p2) {
+long propagationDlgProc(PropagationDialog& context, platform::Window dialog, unsigned msg, long p1, long p2) {
     switch (msg) {
         case platform::WM_INITDLG:
-            setFieldLimits(dialog, resources::kPropagationDialog);
+            setFieldLimits(dialog, kPropagationDialog);
             return 0;
         case platform::WM_COMMAND:
-            if ((p1 & 0xFFFF) == resources::kOkButton) {
-                confirm(state, propagated, dialog);
+            if ((p1 & 0xFFFF) == kOkButton) {
+                confirm(context, dialog);
                 return 0;
             }
+            // Cancel, Help, Escape and the frame's close: closed, nothing read.
             return platform::defaultDialogProc(dialog, msg, p1, p2);
         default:
             return platform::defaultDialogProc(dialog, msg, p1, p2);
     }
-}
-
-bool openPropagationDialog(AppState& state, platform::Window owner) {
-    const auto dialogTemplate = resources::dialogTemplate(resources::kPropagationDialog + state.languageOffset);
-    if (!dialogTemplate) {
-        return false;
-    }
-    bool propagated = false;
-    platform::dialogBox(owner, *dialogTemplate,
-                        [&state, &propagated](platform::Window d, unsigned msg, long p1, long p2) {
-                            return propagationDlgProc(state, propagated, d, msg, p1, p2);
-                        });
-    return propagated;
 }
 
 }  // namespace quarvel::dialogs

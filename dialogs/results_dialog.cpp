@@ -12,12 +12,12 @@ namespace {
 
 void fill(const AppState& state, platform::Window dialog) {
     using namespace resources;
-    setIntegerField(dialog, kResultsCycles, state.cycleCount.load());
-    setRealField(dialog, kResultsMaxError, state.maxError.load());
-    setRealField(dialog, kResultsLearnRate, state.learnRate.load());
-    setRealField(dialog, kResultsTolerance, state.errorTolerance.load());
+    setIntegerField(dialog, kResultsCycles, state.progress.cycleCount.load());
+    setRealField(dialog, kResultsMaxError, state.progress.maxError.load());
+    setRealField(dialog, kResultsLearnRate, state.learning.learnRate.load());
+    setRealField(dialog, kResultsTolerance, state.learning.errorTolerance.load());
     setIntegerField(dialog, kResultsLayers, state.network.layerCount);
-    setRealField(dialog, kResultsLastMaxError, state.lastMaxError.load());
+    setRealField(dialog, kResultsLastMaxError, state.progress.lastMaxError.load());
     // The cycle field's limit is set after its text, as it always was.
     setFieldLimits(dialog, kResultsDialog);
 }
@@ -32,16 +32,6 @@ long resultsDlgProc(const AppState& state, platform::Window dialog, unsigned msg
         default:
             return platform::defaultDialogProc(dialog, msg, p1, p2);
     }
-}
-
-void openResultsDialog(const AppState& state, platform::Window owner) {
-    const auto dialogTemplate = resources::dialogTemplate(resources::kResultsDialog + state.languageOffset);
-    if (!dialogTemplate) {
-        return;
-    }
-    platform::dialogBox(owner, *dialogTemplate, [&state](platform::Window d, unsigned msg, long p1, long p2) {
-        return resultsDlgProc(state, d, msg, p1, p2);
-    });
 }
 
 }  // namespace quarvel::dialogs

@@ -3,56 +3,49 @@
 #include <string>
 
 #include "dialogs/fields.h"
-#include "dialogs/message_box.h"
+#include "dialogs/message_boxes.h"
 #include "platform/dialogs.h"
-#include "resources/dialog_templates.h"
-#include "resources/messages.h"
+#include "resources/ids.h"
 #include "training/chains.h"
 
 namespace quarvel::dialogs {
 
 namespace {
 
-void confirm(AppState& state, platform::Window dialog) {
-    const std::string name = readNameField(dialog, resources::kSaveStructureFile);
+using namespace resources;
+
+void confirm(SaveStructureDialog& context, platform::Window dialog) {
+    AppState& state = context.state;
+    const int language = state.settings.languageOffset;
+    const std::string name = readNameField(dialog, kSaveStructureFile);
     if (name.empty()) {
-        showMessage(dialog, resources::formatMessage(resources::MessageId::EmptyFileName, state.languageOffset),
-                    state.languageOffset);
+        showBox(dialog, refusalBox(MessageId::EmptyFileName, language), language);
         return;
     }
     if (const Status s = saveNetworkAs(state, name); !s) {
-        showFailure(dialog, s.error(), state.languageOffset);
+        showBox(dialog, errorBox(s.error(), language, false), language);
         return;
     }
-    platform::dismissDialog(dialog, resources::kOkButton);
+    context.saved = true;
+    platform::dismissDialog(dialog, kOkButton);
 }
 
 }  // namespace
 
-long saveStructureDlgProc(AppState& state, platform::Window dialog, unsigned msg, long p1, long p2) {
+long saveStructureDlgProc(SaveStructureDialog& context, platform::Window dialog, unsigned msg, long p1, long p2) {
     switch (msg) {
         case platform::WM_INITDLG:
-            setFieldLimits(dialog, resources::kSaveStructureDialog);
+            setFieldLimits(dialog, kSaveStructureDialog);
             return 0;
         case platform::WM_COMMAND:
-            if ((p1 & 0xFFFF) == resources::kOkButton) {
-                confirm(state, dialog);
+            if ((p1 & 0xFFFF) == kOkButton) {
+                confirm(context, dialog);
                 return 0;
             }
             return platform::defaultDialogProc(dialog, msg, p1, p2);
         default:
             return platform::defaultDialogProc(dialog, msg, p1, p2);
     }
-}
-
-bool openSaveStructureDialog(AppState& state, platform::Window owner) {
-    const auto dialogTemplate = resources::dialogTemplate(resources::kSaveStructureDialog + state.languageOffset);
-    if (!dialogTemplate) {
-        return false;
-    }
-    return platform::dialogBox(owner, *dialogTemplate, [&state](platform::Window d, unsigned msg, long p1, long p2) {
-               return saveStructureDlgProc(state, d, msg, p1, p2);
-           }) == resources::kOkButton;
 }
 
 }  // namespace quarvel::dialogs

@@ -1,5 +1,11 @@
 // The save dialog (1032, German 4032): the name of the structure/weight file
-// to write. It starts empty, also when a structure file name is known.
+// to write, taken whole. It starts empty, also when a structure file name is
+// known. The locks are not touched.
+//
+// Ok refuses an empty name with its box; then writes the network through a
+// temporary file renamed into place and makes the name structureFileName. A
+// failure shows its box and leaves the dialog open, the name and an earlier
+// file unchanged.
 #pragma once
 
 #include "engine/app_state.h"
@@ -7,13 +13,12 @@
 
 namespace quarvel::dialogs {
 
-// WM_INITDLG: the limit only. Ok: refuses an empty name with its message box;
-// writes the network (saveNetworkAs) and closes; a failure shows its box and
-// leaves the dialog open, the name and an earlier file unchanged.
-long saveStructureDlgProc(AppState& state, platform::Window dialog, unsigned msg, long p1, long p2);
+struct SaveStructureDialog {
+    AppState& state;
+    bool saved = false;
+};
 
-// Opens the dialog in the state's language, owned by `owner`; true when the
-// network was written.
-bool openSaveStructureDialog(AppState& state, platform::Window owner);
+// WM_INITDLG: the limit only.
+long saveStructureDlgProc(SaveStructureDialog& context, platform::Window dialog, unsigned msg, long p1, long p2);
 
 }  // namespace quarvel::dialogs

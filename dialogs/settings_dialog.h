@@ -11,14 +11,17 @@
 
 namespace quarvel::dialogs {
 
+struct SettingsDialog {
+    AppState& state;
+    bool confirmed = false;  // Ok stored the values: the opener posts msgSettingsChanged
+};
+
 // WM_INITDLG: every limit, then the texts of 1040 to 1051, then the language
 // field ("D " for German, else empty). Ok: 1040 to 1051 in increasing order
 // into their members, then the language (an uppercase "D" first: German,
 // anything else English), and close. A running worker reads the cycle limit,
-// the virtual runs and the steps as they change.
-long settingsDlgProc(AppState& state, platform::Window dialog, unsigned msg, long p1, long p2);
-
-// Opens the dialog in the state's language, owned by `owner`; true after Ok.
-bool openSettingsDialog(AppState& state, platform::Window owner);
+// the virtual runs and the steps as they change; new priorities apply to the
+// next worker.
+long settingsDlgProc(SettingsDialog& context, platform::Window dialog, unsigned msg, long p1, long p2);
 
 }  // namespace quarvel::dialogs

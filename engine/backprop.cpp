@@ -1,5 +1,6 @@
 #include "engine/backprop.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/forward_pass.h"
@@ -11,12 +12,10 @@
 
 namespace quarvel {
 
-std::int16_t computeOutputError(AppState& state) {
-    Network& net = state.network;
+std::int16_t computeOutputError(Network& net, float tolerance, TrainingProgress& progress) {
     const Matrix& out = net.outputs[net.layerCount - 1];
     Matrix& target = net.targetVector;
-    const float tolerance = state.errorTolerance.load(std::memory_order_relaxed);
-    float largest = state.maxError.load(std::memory_order_relaxed);
+    float largest = progress.maxError.load(std::memory_order_relaxed);
     const float before = largest;
     std::int16_t result = 1;
     for (std::int32_t k = 0; k < target.rows; ++k) {
@@ -31,7 +30,7 @@ std::int16_t computeOutputError(AppState& state) {
         }
     }
     if (largest != before) {
-        state.maxError.store(largest, std::memory_order_relaxed);
+        progress.maxError.store(largest, std::memory_order_relaxed);
     }
     return result;
 }
@@ -80,9 +79,7 @@ void backPropagate(Network& net) {
     }
 }
 
-void updateWeights(AppState& state) {
-    Network& net = state.network;
-    const float learnRate = state.learnRate.load(std::memory_order_relaxed);
+void updateWeights(Network& net, float learnRate) {
     const double rate = learnRate;
     for (std::int32_t l = 0; l + 1 < net.layerCount; ++l) {
         Matrix& w = net.weights[l];
@@ -102,6 +99,67 @@ void updateWeights(AppState& state) {
             float* wi = w.row(i);
             for (std::int32_t j = 0; j < w.cols; ++j) {
                 wi[j] = static_cast<float>(double(wi[j]) - ordered::mul(step, below[j]));
+            }
+        }
+    }
+}
+
+namespace {
+
+// w(i, j) -= step * out[j] for one row: the plain update.
+void updateRow(float* wi, std::int32_t cols, double step, const Matrix& below) {
+    for (std::int32_t j = 0; j < cols; ++j) {
+        wi[j] = static_cast<float>(double(wi[j]) - ordered::mul(step, below[j]));
+    }
+}
+
+// The penalty term of one weight, in the order weight_penalty.h fixes.
+double penaltyOf(double w, const PenaltyTerms& t) {
+    if (t.kind == PenaltyKind::Decay) {
+        return ordered::mul(t.factor, w);
+    }
+    const double s = ordered::mul(w, t.inverseScale);
+    const double q = ordered::add(1.0, ordered::mul(s, s));
+    return ordered::mul(t.factor, w) / ordered::mul(q, q);
+}
+
+}  // namespace
+
+void updateWeightsWithPenalty(Network& net, float learnRate, const WeightPenalty& penalty) {
+    if (!penaltyApplies(penalty)) {
+        updateWeights(net, learnRate);
+        return;
+    }
+    const PenaltyTerms terms = penaltyTerms(penalty, learnRate);
+    const double rate = learnRate;
+    const std::int32_t L = net.layerCount;
+    for (std::int32_t l = 0; l + 1 < L; ++l) {
+        Matrix& w = net.weights[l];
+        const Matrix& delta = net.deltas[l + 1];
+        const Matrix& below = net.outputs[l];
+        // Row 0 of a matrix below a hidden layer leads into its bias unit.
+        const std::int32_t first = l + 1 < L - 1 ? std::min(1, w.rows) : 0;
+#if QUARVEL_AVX2_KERNELS
+        if (kernelChoice() == Kernels::Avx2) {
+            avx2::updateWeights(w.block.data(), first, w.cols, learnRate, delta.block.data(), below.block.data());
+            if (first < w.rows) {
+                avx2::updateWeightsWithPenalty(w.row(first), w.rows - first, w.cols, learnRate,
+                                               delta.block.data() + first, below.block.data(), terms);
+            }
+            continue;
+        }
+#endif
+        for (std::int32_t i = 0; i < first; ++i) {
+            updateRow(w.row(i), w.cols, ordered::mul(rate, delta[i]), below);
+        }
+        for (std::int32_t i = first; i < w.rows; ++i) {
+            const double step = ordered::mul(rate, delta[i]);
+            float* wi = w.row(i);
+            // Column 0 is the bias weight: the plain update.
+            wi[0] = static_cast<float>(double(wi[0]) - ordered::mul(step, below[0]));
+            for (std::int32_t j = 1; j < w.cols; ++j) {
+                const double wj = wi[j];
+                wi[j] = static_cast<float>((wj - ordered::mul(step, below[j])) - penaltyOf(wj, terms));
             }
         }
     }

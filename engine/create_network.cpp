@@ -5,13 +5,13 @@
 
 namespace quarvel {
 
-void applyEnteredParameters(AppState& state) {
-    state.learnRate.store(std::fabs(state.enteredLearnRate), std::memory_order_relaxed);
-    state.errorTolerance.store(std::fabs(state.enteredTolerance), std::memory_order_relaxed);
+void applyEnteredParameters(LearningValues& learning) {
+    learning.learnRate.store(std::fabs(learning.enteredLearnRate), std::memory_order_relaxed);
+    learning.errorTolerance.store(std::fabs(learning.enteredTolerance), std::memory_order_relaxed);
 }
 
-Status layerSizesFromEntries(const AppState& state, std::vector<std::int32_t>& sizes) {
-    const std::int32_t layers = state.layerCountEntry;
+Status layerSizesFromEntries(const NetworkEntries& entries, std::vector<std::int32_t>& sizes) {
+    const std::int32_t layers = entries.layerCountEntry;
     if (layers < 2 || layers > kMaxLayers) {
         return Error{ErrorKind::BadShape,
                      "",
@@ -21,24 +21,24 @@ Status layerSizesFromEntries(const AppState& state, std::vector<std::int32_t>& s
                      kExitFailure};
     }
     sizes.assign(layers, 0);
-    sizes[0] = std::int32_t(state.inputCountEntry) + 1;
+    sizes[0] = std::int32_t(entries.inputCountEntry) + 1;
     for (std::int32_t l = 1; l < layers - 1; ++l) {
-        sizes[l] = state.hiddenSizes[l - 1];
+        sizes[l] = entries.hiddenSizes[l - 1];
     }
-    sizes[layers - 1] = state.outputCountEntry;
+    sizes[layers - 1] = entries.outputCountEntry;
     return checkLayerSizes(sizes);
 }
 
-Status buildNetwork(const AppState& state, Network& out) {
+Status buildNetwork(const NetworkEntries& entries, Network& out) {
     std::vector<std::int32_t> sizes;
-    if (Status s = layerSizesFromEntries(state, sizes); !s) {
+    if (Status s = layerSizesFromEntries(entries, sizes); !s) {
         return s;
     }
     Network net;
     if (Status s = allocateNetwork(sizes, net); !s) {
         return s;
     }
-    RandomGenerator random(state.randomSeed);
+    RandomGenerator random(entries.randomSeed);
     for (Matrix& w : net.weights) {
         float* element = w.block.data();
         for (std::size_t e = 0, n = std::size_t(w.rows) * std::size_t(w.cols); e < n; ++e) {
@@ -54,14 +54,14 @@ Status buildNetwork(const AppState& state, Network& out) {
     return success();
 }
 
-Status createNetwork(AppState& state) {
-    Network net;
-    if (Status s = buildNetwork(state, net); !s) {
+Status createNetwork(const NetworkEntries& entries, Network& net, LearningValues& learning, Results& results) {
+    Network fresh;
+    if (Status s = buildNetwork(entries, fresh); !s) {
         return s;
     }
-    state.network = std::move(net);
-    state.forecastInputPrepared = false;
-    applyEnteredParameters(state);
+    net = std::move(fresh);
+    results.forecastInputPrepared = false;
+    applyEnteredParameters(learning);
     return success();
 }
 

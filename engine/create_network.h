@@ -1,11 +1,15 @@
 // A new network from the entries of the parameter dialogs, with reproducible
-// random initial weights.
+// random initial weights. Every function checks the entries before it
+// allocates anything; a failure leaves its outputs as they were.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "engine/app_state.h"
+#include "engine/learning_values.h"
+#include "engine/network.h"
+#include "engine/network_entries.h"
+#include "engine/results.h"
 #include "engine/status.h"
 
 namespace quarvel {
@@ -25,22 +29,27 @@ private:
     std::uint32_t state_;
 };
 
-// learnRate = |enteredLearnRate|, errorTolerance = |enteredTolerance|.
-void applyEnteredParameters(AppState& state);
+// Sets learning.learnRate = |enteredLearnRate| and errorTolerance =
+// |enteredTolerance|. Cannot fail.
+void applyEnteredParameters(LearningValues& learning);
 
-// The layer sizes the entries describe: inputs + 1, each hidden size as
-// entered (it counts its bias unit), outputs. Refuses (BadShape) fewer than 2
-// or more than 22 layers and any size below 1.
-Status layerSizesFromEntries(const AppState& state, std::vector<std::int32_t>& sizes);
+// Fills `sizes` with the layer sizes the entries describe: inputs + 1, each
+// hidden size as entered (it counts its bias unit), outputs. Refuses
+// (BadShape) fewer than 2 or more than 22 layers and any size below 1; then
+// `sizes` may hold a partial list.
+Status layerSizesFromEntries(const NetworkEntries& entries, std::vector<std::int32_t>& sizes);
 
-// Builds the network the entries describe, seeded with randomSeed, into `out`
-// without touching the state: two draws per weight, in layer, row, column
-// order; the first picks the sign (below 16384: negative), the second the
-// magnitude r2 / 32767.
-Status buildNetwork(const AppState& state, Network& out);
+// Builds the network the entries describe, seeded with randomSeed, into `out`:
+// two draws per weight, in layer, row, column order; the first picks the sign
+// (below 16384: negative), the second the magnitude r2 / 32767. Fails with the
+// failures of layerSizesFromEntries and allocateNetwork; `out` is replaced
+// only on success.
+Status buildNetwork(const NetworkEntries& entries, Network& out);
 
-// Replaces the state's network by the one the entries describe and applies
-// the entered learning parameters. On failure the state is unchanged.
-Status createNetwork(AppState& state);
+// Replaces `net` by the network the entries describe, applies the entered
+// learning values to `learning` and clears results.forecastInputPrepared (the
+// new network has no forecast input). Fails like buildNetwork, changing
+// nothing.
+Status createNetwork(const NetworkEntries& entries, Network& net, LearningValues& learning, Results& results);
 
 }  // namespace quarvel

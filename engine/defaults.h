@@ -1,4 +1,5 @@
-// Values shared by the dialogs, the settings and the batch front end.
+// Values shared by the dialogs, the settings and the batch front end, and
+// the limits of the program's tables.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "engine/kernels.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "engine/backprop.h"
@@ -21,8 +22,32 @@ std::atomic<Kernels>& choice() {
 
 #if QUARVEL_AVX2_KERNELS
 
-std::int16_t learnPatternAvx2(AppState& state, TrainingPlan& plan) {
-    Network& net = state.network;
+// The update of learnPatternAvx2 with the plan's penalty: the rows into a
+// hidden bias unit (those before a panel) keep the plain update.
+void updateWithPenaltyAvx2(Network& net, TrainingPlan& plan, float rate) {
+    const PenaltyTerms terms = penaltyTerms(plan.penalty, rate);
+    const std::int32_t L = net.layerCount;
+    for (std::int32_t l = 0; l + 1 < L; ++l) {
+        Matrix& w = net.weights[l];
+        const float* delta = net.deltas[l + 1].block.data();
+        const float* below = net.outputs[l].block.data();
+        const std::int32_t first = l + 1 < L - 1 ? std::min(1, w.rows) : 0;
+        if (first != 0) {
+            avx2::updateWeights(w.block.data(), first, w.cols, rate, delta, below);
+        }
+        if (first == w.rows) {
+            continue;
+        }
+        if (l == 0 && !plan.panel.empty()) {
+            avx2::panelUpdateWithPenalty(plan.panel.data(), w.rows - first, w.cols, rate, delta + first, below, terms);
+        } else {
+            avx2::updateWeightsWithPenalty(w.row(first), w.rows - first, w.cols, rate, delta + first, below, terms);
+        }
+    }
+}
+
+std::int16_t learnPatternAvx2(Network& net, const LearningValues& learning, TrainingProgress& progress,
+                              TrainingPlan& plan) {
     const std::int32_t L = net.layerCount;
 
     // Hidden bias units: their output is 1.0 whatever their net input, so
@@ -56,7 +81,8 @@ std::int16_t learnPatternAvx2(AppState& state, TrainingPlan& plan) {
     }
     avx2::logistic(net.netInputs[L - 1].block.data(), net.outputs[L - 1].block.data(), net.layerSizes[L - 1]);
 
-    const std::int16_t within = computeOutputError(state);
+    const std::int16_t within =
+        computeOutputError(net, learning.errorTolerance.load(std::memory_order_relaxed), progress);
     if (within != 0) {
         return within;
     }
@@ -71,7 +97,11 @@ std::int16_t learnPatternAvx2(AppState& state, TrainingPlan& plan) {
                                net.outputs[l].block.data(), net.netInputs[l].block.data(), net.deltas[l].block.data());
     }
 
-    const float rate = state.learnRate.load(std::memory_order_relaxed);
+    const float rate = learning.learnRate.load(std::memory_order_relaxed);
+    if (penaltyApplies(plan.penalty)) {
+        updateWithPenaltyAvx2(net, plan, rate);
+        return within;
+    }
     for (std::int32_t l = 0; l + 1 < L; ++l) {
         Matrix& w = net.weights[l];
         const float* delta = net.deltas[l + 1].block.data();
@@ -117,8 +147,9 @@ bool setKernelChoice(Kernels kernels) {
     return true;
 }
 
-TrainingPlan planTraining(const Network& net) {
+TrainingPlan planTraining(const Network& net, const WeightPenalty& penalty) {
     TrainingPlan plan;
+    plan.penalty = penalty;
     // Filled in below once the units are known to be standard.
     const auto panelFor = [&] {
 #if QUARVEL_AVX2_KERNELS
@@ -167,19 +198,24 @@ void endTraining(Network& net, const TrainingPlan& plan) {
 #endif
 }
 
-std::int16_t learnPattern(AppState& state, TrainingPlan& plan) {
+std::int16_t learnPattern(Network& net, const LearningValues& learning, TrainingProgress& progress,
+                          TrainingPlan& plan) {
 #if QUARVEL_AVX2_KERNELS
     if (plan.kernels == Kernels::Avx2 && plan.standardUnits) {
-        return learnPatternAvx2(state, plan);
+        return learnPatternAvx2(net, learning, progress, plan);
     }
-#else
-    (void)plan;
 #endif
-    forwardPass(state.network);
-    const std::int16_t within = computeOutputError(state);
+    forwardPass(net);
+    const std::int16_t within =
+        computeOutputError(net, learning.errorTolerance.load(std::memory_order_relaxed), progress);
     if (within == 0) {
-        backPropagate(state.network);
-        updateWeights(state);
+        backPropagate(net);
+        const float rate = learning.learnRate.load(std::memory_order_relaxed);
+        if (penaltyApplies(plan.penalty)) {
+            updateWeightsWithPenalty(net, rate, plan.penalty);
+        } else {
+            updateWeights(net, rate);
+        }
     }
     return within;
 }

@@ -6,13 +6,15 @@
 // without AVX2; the AVX2 kernels (engine/kernels_avx2.h) do the same
 // operations in the same order, several rows at a time. The choice is made
 // once from the CPU's features and may be forced (tests and the benchmark
-// compare the two).
+// compare the two). Nothing here fails except as noted at planTraining.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/app_state.h"
+#include "engine/learning_values.h"
 #include "engine/network.h"
+#include "engine/training_progress.h"
+#include "engine/weight_penalty.h"
 
 namespace quarvel {
 
@@ -46,21 +48,26 @@ struct TrainingPlan {
     // Until endTraining, those rows of weights[0] are older than the panel.
     FloatBlock panel;
     std::int32_t firstPanelRow = 0;
+    // The weight penalty of every update (none by default: the plain update).
+    WeightPenalty penalty;
 };
 
 // Fails only as far as a panel cannot be allocated: the plan then has none,
 // and training runs without it.
-TrainingPlan planTraining(const Network& net);
+TrainingPlan planTraining(const Network& net, const WeightPenalty& penalty = {});
 
 // One pattern as the training loop presents it, after feedNextPattern:
-// forwardPass, computeOutputError and, when that returns 0, backPropagate and
-// updateWeights; returns what computeOutputError returned. Weights, outputs,
+// forwardPass, computeOutputError with learning.errorTolerance and, when that
+// returns 0, backPropagate and updateWeights with learning.learnRate
+// (updateWeightsWithPenalty with the plan's penalty; each value read once, as
+// it stands now); returns what computeOutputError returned.
+// Writes the network and progress.maxError. Weights, outputs,
 // error terms, errors and maxError come out exactly as from those four calls
 // (the weights of a panel once endTraining has written them back). The one
 // other difference: the fused AVX2 step does not compute the net inputs of
 // hidden bias units (their output is 1.0 whatever they are), so after a
 // pattern within tolerance those entries of netInputs hold older values.
-std::int16_t learnPattern(AppState& state, TrainingPlan& plan);
+std::int16_t learnPattern(Network& net, const LearningValues& learning, TrainingProgress& progress, TrainingPlan& plan);
 
 // Writes the plan's panel, if any, back into weights[0]. Call it when the
 // run ends, whatever ends it, before anything else reads the weights.

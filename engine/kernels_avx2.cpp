@@ -364,6 +364,33 @@ inline __m128 updated(__m128 w, __m128d step, __m128d out) {
     return _mm_cvtpd_ps(_mm_sub_pd(_mm_cvtps_pd(w), mulLeft(step, out)));
 }
 
+// The penalty term of four widened weights, in the order weight_penalty.h
+// fixes.
+template <PenaltyKind K>
+inline __m256d penaltyOf(__m256d w, const PenaltyTerms& t) {
+    const __m256d factor = _mm256_set1_pd(t.factor);
+    if constexpr (K == PenaltyKind::Decay) {
+        return mulLeft(factor, w);
+    } else {
+        const __m256d s = mulLeft(w, _mm256_set1_pd(t.inverseScale));
+        const __m256d q = addLeft(_mm256_set1_pd(1.0), mulLeft(s, s));
+        return _mm256_div_pd(mulLeft(factor, w), mulLeft(q, q));
+    }
+}
+
+// The update with the penalty term. With biasLane, lane 0 holds a bias
+// weight: its term is +0, and x - (+0) is x for every x, NaNs and -0
+// included, so that lane gets exactly the plain update.
+template <PenaltyKind K>
+inline __m128 penalised(__m128 w, __m256d step, __m256d out, const PenaltyTerms& t, bool biasLane) {
+    const __m256d wide = widen(w);
+    __m256d p = penaltyOf<K>(wide, t);
+    if (biasLane) {
+        p = _mm256_blend_pd(p, _mm256_setzero_pd(), 1);
+    }
+    return _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_sub_pd(wide, mulLeft(step, out)), p));
+}
+
 // learnRate times the error term first, kept in double.
 inline __m256d stepOf(double rate, float delta) {
     return mulLeft(_mm256_set1_pd(rate), _mm256_set1_pd(double(delta)));
@@ -561,6 +588,86 @@ void updateWeights(float* w, std::int32_t rows, std::int32_t cols, float rate, c
                 storeFirst(r + whole, updated(loadFirst(r + whole, m), _mm256_castpd256_pd128(s), tailOut2), m);
             }
         }
+    }
+}
+
+namespace {
+
+template <PenaltyKind K>
+void updateWithPenalty(float* w, size_t rows, size_t c, float rate, const float* delta, const float* out,
+                       const PenaltyTerms& t) {
+    const double widened = rate;
+    alignas(32) double od[kWide];
+    for (size_t j0 = 0; j0 < c; j0 += kWide) {
+        const size_t n = c - j0 < kWide ? c - j0 : kWide;
+        widenInto(out + j0, n, od);
+        const size_t whole = n - n % 4;
+        const __m256d tailOut = whole < n ? _mm256_load_pd(od + whole) : _mm256_setzero_pd();
+        const int m = int(n - whole);
+        for (size_t i = 0; i < rows; ++i) {
+            const __m256d s = stepOf(widened, delta[i]);
+            float* r = w + i * c + j0;
+            size_t j = 0;
+            if (j0 == 0 && whole != 0) {
+                _mm_storeu_ps(r, penalised<K>(_mm_loadu_ps(r), s, _mm256_load_pd(od), t, true));
+                j = 4;
+            }
+            for (; j < whole; j += 4) {
+                _mm_storeu_ps(r + j, penalised<K>(_mm_loadu_ps(r + j), s, _mm256_load_pd(od + j), t, false));
+            }
+            // The last columns as a narrow group: an update must not run
+            // twice on a weight.
+            if (m != 0) {
+                const bool bias = j0 == 0 && whole == 0;
+                storeFirst(r + whole, penalised<K>(loadFirst(r + whole, m), s, tailOut, t, bias), m);
+            }
+        }
+    }
+}
+
+template <PenaltyKind K>
+void panelWithPenalty(float* panel, size_t count, size_t c, float rate, const float* delta, const float* out,
+                      const PenaltyTerms& t) {
+    const double widened = rate;
+    alignas(32) double od[kWide];
+    for (size_t j0 = 0; j0 < c; j0 += kWide) {
+        const size_t n = c - j0 < kWide ? c - j0 : kWide;
+        widenInto(out + j0, n, od);
+        for (size_t g = 0; g < (count + 3) / 4; ++g) {
+            const size_t i = 4 * g;
+            const int lanes = count - i < 4 ? int(count - i) : 4;
+            const __m256d s = mulLeft(_mm256_set1_pd(widened), widen(loadFirst(delta + i, lanes)));
+            float* p = panel + (g * c + j0) * 4;
+            size_t j = 0;
+            if (j0 == 0) {
+                // Column 0 holds the four rows' bias weights.
+                _mm_store_ps(p, updated(_mm_load_ps(p), s, _mm256_broadcast_sd(od)));
+                j = 1;
+            }
+            for (; j < n; ++j) {
+                _mm_store_ps(p + 4 * j, penalised<K>(_mm_load_ps(p + 4 * j), s, _mm256_broadcast_sd(od + j), t, false));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void updateWeightsWithPenalty(float* w, std::int32_t rows, std::int32_t cols, float rate, const float* delta,
+                              const float* out, const PenaltyTerms& terms) {
+    if (terms.kind == PenaltyKind::Elimination) {
+        updateWithPenalty<PenaltyKind::Elimination>(w, size_t(rows), size_t(cols), rate, delta, out, terms);
+    } else {
+        updateWithPenalty<PenaltyKind::Decay>(w, size_t(rows), size_t(cols), rate, delta, out, terms);
+    }
+}
+
+void panelUpdateWithPenalty(float* panel, std::int32_t count, std::int32_t cols, float rate, const float* delta,
+                            const float* out, const PenaltyTerms& terms) {
+    if (terms.kind == PenaltyKind::Elimination) {
+        panelWithPenalty<PenaltyKind::Elimination>(panel, size_t(count), size_t(cols), rate, delta, out, terms);
+    } else {
+        panelWithPenalty<PenaltyKind::Decay>(panel, size_t(count), size_t(cols), rate, delta, out, terms);
     }
 }
 

@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/weight_penalty.h"
+
 namespace quarvel::avx2 {
 
 // net[i] = sum over k < cols, ascending, of w(i, k) * x[k], for the rows
@@ -63,6 +65,12 @@ void transposedProduct(const float* w, std::int32_t rows, std::int32_t cols, con
 // double and rounded to float once.
 void updateWeights(float* w, std::int32_t rows, std::int32_t cols, float rate, const float* delta, const float* out);
 
+// updateWeights with a weight penalty (engine/weight_penalty.h, which fixes
+// the operation order) on every weight but column 0, the bias weights: for
+// the rows of a block that are not a bias unit's.
+void updateWeightsWithPenalty(float* w, std::int32_t rows, std::int32_t cols, float rate, const float* delta,
+                              const float* out, const PenaltyTerms& terms);
+
 // Up to this many rows a block's net inputs are computed two rows per
 // 128-bit register, from the rows as they are.
 constexpr std::int32_t kMaxPairRows = 12;
@@ -79,5 +87,7 @@ void fromPanel(const float* panel, std::int32_t count, std::int32_t cols, float*
 // hold the entries of those rows.
 void panelNetInputs(const float* panel, std::int32_t count, std::int32_t cols, const float* x, float* net);
 void panelUpdate(float* panel, std::int32_t count, std::int32_t cols, float rate, const float* delta, const float* out);
+void panelUpdateWithPenalty(float* panel, std::int32_t count, std::int32_t cols, float rate, const float* delta,
+                            const float* out, const PenaltyTerms& terms);
 
 }  // namespace quarvel::avx2

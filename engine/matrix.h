@@ -1,5 +1,6 @@
 // Dense single-precision matrices over one contiguous row-major block.
-// A vector is a matrix of one column.
+// A vector is a matrix of one column. A failed allocation leaves the matrix
+// as it was.
 #pragma once
 
 #include <cstdint>

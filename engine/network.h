@@ -3,7 +3,8 @@
 // Layer l runs from 0 (input) to layerCount - 1 (output). Unit 0 of the input
 // layer and of every hidden layer is a bias unit with output 1.0; the output
 // layer has none. weights[l](i, j) connects unit j of layer l to unit i of
-// layer l + 1.
+// layer l + 1. Building a network checks its shape first; a failed build
+// leaves the network it was to replace as it was.
 #pragma once
 
 #include <cstdint>
@@ -44,10 +45,11 @@ Status checkLayerSizes(const std::vector<std::int32_t>& sizes);
 Status allocateNetwork(const std::vector<std::int32_t>& sizes, Network& out);
 
 // Fills unitFunctions and derivFunctions: bias pair for unit 0 of hidden
-// layers, logistic everywhere else (also unit 0 of the output layer).
+// layers, logistic everywhere else (also unit 0 of the output layer). The
+// tables must have their rows (allocateNetwork makes them); cannot fail.
 void fillUnitFunctions(Network& net);
 
-// Releases the network's storage; afterwards layerCount is 0.
+// Releases the network's storage; afterwards layerCount is 0. Cannot fail.
 void freeNetwork(Network& net);
 
 }  // namespace quarvel

@@ -1,5 +1,8 @@
 // The training patterns in memory: patternCount patterns of width n + m
-// floats each (n inputs, then m targets), one after another.
+// floats each (n inputs, then m targets), one after another, and the read
+// position of the next pattern to feed. datafiles/training_set.h fills it
+// from a file; a program may fill it itself (allocate values, set
+// patternCount and width, write the patterns).
 #pragma once
 
 #include <cstddef>

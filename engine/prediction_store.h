@@ -1,10 +1,10 @@
-// The store of propagated values that the result grid shows, and the name of
-// the last virtual result file that the status display shows.
+// The store of propagated values that the result grid shows.
 //
-// A virtual loop appends to the store and sets the name on its worker thread
-// while the windows read both on the main thread, so each guards its contents
-// with a mutex. Readers take a copy (count(), value(), snapshot(), get()) and
-// never hold a reference into the store; no lock is held longer than one copy.
+// A virtual loop appends to the store on its worker thread while the windows
+// read it on the main thread, so the store guards its contents with a mutex.
+// Readers take a copy (count(), value(), snapshot()) and never hold a
+// reference into the store; no lock is held longer than one copy. A failed
+// reserve or append leaves the store unchanged.
 #pragma once
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/shared.h"
 #include "engine/status.h"
 
 namespace quarvel {
@@ -93,27 +94,6 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<float> values_ = std::vector<float>(1, 0.0f);
-};
-
-// A text one thread sets while another reads it.
-class SharedText {
-public:
-    SharedText() = default;
-    SharedText(const SharedText&) = delete;
-    SharedText& operator=(const SharedText&) = delete;
-
-    std::string get() const {
-        std::lock_guard lock(mutex_);
-        return text_;
-    }
-    void set(std::string text) {
-        std::lock_guard lock(mutex_);
-        text_.swap(text);
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::string text_;
 };
 
 }  // namespace quarvel

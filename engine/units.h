@@ -4,7 +4,7 @@
 // units use constantOne (derivative constantZero); every other unit is
 // logistic. logistic is evaluated as 1 / (1 + exp(-x)) in double with the C
 // library's exp and rounded to float once, which fixes the last bit of every
-// result.
+// result. None of them fails; a NaN input gives a NaN output.
 #pragma once
 
 namespace quarvel {

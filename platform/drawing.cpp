@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace quarvel::platform {
 namespace detail {
@@ -29,6 +30,61 @@ Color fromRgb(QRgb rgb) {
 
 bool inside(const Rect& area, int x, int y) {
     return x >= area.left && x < area.right && y >= area.bottom && y < area.top;
+}
+
+// A line's steps along its longer axis, 0 .. steps, and how far it moves
+// along the shorter one (rise >= 0).
+struct LineSteps {
+    std::int64_t steps = 0;
+    std::int64_t rise = 0;
+
+    // The shorter axis's distance from the first point at this step:
+    // step * rise / steps rounded to nearest, a tie down (toward the first
+    // point). In 128 bits, as the product may pass 2^63.
+    std::int64_t offset(std::int64_t step) const {
+        if (steps == 0) {
+            return 0;
+        }
+        using Wide = unsigned __int128;
+        const Wide twice = Wide(2) * Wide(step) * Wide(rise);
+        return static_cast<std::int64_t>((twice + Wide(steps - 1)) / (Wide(2) * Wide(steps)));
+    }
+};
+
+// One axis of a line: where it starts, which way it goes, and the image's
+// size along it.
+struct Axis {
+    std::int64_t start = 0;
+    int direction = 1;
+    std::int64_t limit = 0;
+
+    // The distances from the start, that way, that stay in 0 .. limit - 1.
+    std::int64_t lowestInside() const { return direction > 0 ? -start : start - (limit - 1); }
+    std::int64_t highestInside() const { return direction > 0 ? limit - 1 - start : start; }
+};
+
+// The first step in [first, last] whose offset is at least `wanted`; last + 1
+// when there is none. Offsets never fall as the steps go on.
+std::int64_t firstReaching(const LineSteps& line, std::int64_t first, std::int64_t last, std::int64_t wanted) {
+    while (first <= last) {
+        const std::int64_t middle = first + (last - first) / 2;
+        if (line.offset(middle) >= wanted) {
+            last = middle - 1;
+        } else {
+            first = middle + 1;
+        }
+    }
+    return first;
+}
+
+// The steps [first, last] whose pel lies inside the image (none when
+// first > last), found without walking the steps outside it.
+std::pair<std::int64_t, std::int64_t> visibleSteps(const LineSteps& line, const Axis& major, const Axis& minor) {
+    std::int64_t first = std::max<std::int64_t>(0, major.lowestInside());
+    std::int64_t last = std::min(line.steps, major.highestInside());
+    first = firstReaching(line, first, last, minor.lowestInside());
+    last = firstReaching(line, first, last, minor.highestInside() + 1) - 1;
+    return {first, last};
 }
 
 }  // namespace
@@ -108,6 +164,19 @@ void Canvas::text(Point baseline, std::string_view utf8, int count) {
     surface_->texts.push_back({baseline.x, baseline.y, drawn, color_});
 }
 
+void Canvas::textOpaque(Point baseline, std::string_view utf8, int count) {
+    if (surface_ == nullptr) {
+        return;
+    }
+    const std::string drawn = count < 0 ? std::string(utf8) : firstCharacters(utf8, static_cast<std::size_t>(count));
+    const QFontMetrics metrics(detail::defaultFont());
+    const int width = metrics.horizontalAdvance(QString::fromStdString(drawn));
+    detail::fillSurface(*surface_,
+                        {baseline.x, baseline.y - metrics.descent(), baseline.x + width, baseline.y + metrics.ascent()},
+                        detail::toRgb(backColor_));
+    text(baseline, drawn);
+}
+
 void Canvas::textInRect(const Rect& box, std::string_view utf8, unsigned flags) {
     if (surface_ == nullptr) {
         return;
@@ -138,32 +207,29 @@ void Canvas::moveTo(Point to) {
 
 void Canvas::lineTo(Point to) {
     if (surface_ != nullptr) {
-        // Bresenham on the pels themselves: both ends set, exactly the same
-        // pels whichever way the image is stored.
-        int x = position_.x;
-        int y = position_.y;
-        const int dx = std::abs(to.x - x);
-        const int dy = -std::abs(to.y - y);
-        const int stepX = x < to.x ? 1 : -1;
-        const int stepY = y < to.y ? 1 : -1;
-        int error = dx + dy;
-        for (;;) {
-            setPelUnchecked(x, y);
-            if (x == to.x && y == to.y) {
-                break;
-            }
-            const int twice = 2 * error;
-            if (twice >= dy) {
-                error += dy;
-                x += stepX;
-            }
-            if (twice <= dx) {
-                error += dx;
-                y += stepY;
-            }
-        }
+        rasterise(position_, to);
     }
     position_ = to;
+}
+
+void Canvas::rasterise(Point from, Point to) {
+    const QImage& image = *surface_->image;
+    const std::int64_t dx = std::int64_t(to.x) - from.x;
+    const std::int64_t dy = std::int64_t(to.y) - from.y;
+    const bool alongX = std::llabs(dx) >= std::llabs(dy);
+    detail::LineSteps line;
+    line.steps = alongX ? std::llabs(dx) : std::llabs(dy);
+    line.rise = alongX ? std::llabs(dy) : std::llabs(dx);
+    const detail::Axis major{alongX ? from.x : from.y, (alongX ? dx : dy) < 0 ? -1 : 1,
+                             alongX ? image.width() : image.height()};
+    const detail::Axis minor{alongX ? from.y : from.x, (alongX ? dy : dx) < 0 ? -1 : 1,
+                             alongX ? image.height() : image.width()};
+    const auto [first, last] = detail::visibleSteps(line, major, minor);
+    for (std::int64_t i = first; i <= last; ++i) {
+        const auto a = static_cast<int>(major.start + major.direction * i);
+        const auto b = static_cast<int>(minor.start + minor.direction * line.offset(i));
+        setPelUnchecked(alongX ? a : b, alongX ? b : a);
+    }
 }
 
 void Canvas::pel(Point at) {

@@ -75,12 +75,21 @@ public:
     // pels are set, in the colour.
     void text(Point baseline, std::string_view utf8, int count = -1);
 
+    // As text(), but the characters' cells (each as wide as a character,
+    // from the lowest row below the baseline to the top row) are filled with
+    // the background colour first, so the text replaces what was there.
+    void textOpaque(Point baseline, std::string_view utf8, int count = -1);
+
     // One line of text placed in the box by the DT_ flags: DT_TOP puts the
     // characters' top row on the box's top row, DT_CENTER centres them.
     void textInRect(const Rect& box, std::string_view utf8, unsigned flags);
 
     // A line from the current position to `to`, both ends included; `to`
-    // becomes the current position.
+    // becomes the current position. One pel per step along the longer axis
+    // (x when both are equal); the other coordinate is the exact one rounded
+    // to nearest, a tie toward the first point: (0,0) to (20,18) sets (5,4)
+    // and (15,13). The part outside the client costs nothing, so a line may
+    // reach millions of pels beyond it.
     void moveTo(Point to);
     void lineTo(Point to);
 
@@ -88,6 +97,7 @@ public:
 
 private:
     void setPelUnchecked(int x, int y);
+    void rasterise(Point from, Point to);
 
     detail::Surface* surface_ = nullptr;
     Color color_ = kBlack;

@@ -568,7 +568,7 @@ bool runUntil(const std::function<bool()>& done) {
     tick.start(5);
     QEventLoop loop;
     while (!done()) {
-        if (clock.elapsed() > 60000) {
+        if (clock.elapsed() > 10000) {
             return false;
         }
         loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);

@@ -32,7 +32,7 @@ void reset();
 // (a message handled may post further ones; those are served too).
 void runUntilIdle();
 
-// Serves the main queue until done() holds. Gives up after a minute and
+// Serves the main queue until done() holds. Gives up after 10 s and
 // returns false, so a broken test fails rather than hangs.
 bool runUntil(const std::function<bool()>& done);
 
@@ -97,6 +97,9 @@ bool chooseMenuItem(Window frame, int itemId);
 // Presses and releases the key ("F3") in the window's frame, which becomes the
 // active window first.
 void pressKey(Window window, std::string_view key);
+
+// Hides the frame, as minimising it would (showWindow shows it again).
+void hideFrame(Window frame);
 
 // Closes the frame as its close button would: WM_CLOSE reaches the client,
 // unless the frame was made with closable false.

@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -59,6 +60,10 @@ protected:
             invalidate(client_);
         }
     }
+
+    // Shown for the first time, again after being hidden, or restored from
+    // the task list: what the window showed before may be gone.
+    void showEvent(QShowEvent*) override { invalidate(client_); }
 
 private:
     void newImage() {
@@ -340,6 +345,13 @@ void invalidate(Window window) {
     }
 }
 
+void showWindow(Window window) {
+    if (detail::FrameState* state = detail::frameState(window)) {
+        state->widget->setAttribute(Qt::WA_ShowWithoutActivating);
+        state->widget->show();
+    }
+}
+
 void setFocus(Window window) {
     if (!detail::onMainThread()) {
         return;
@@ -468,6 +480,12 @@ void pressKey(Window window, std::string_view key) {
         target = top;
     }
     QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
+}
+
+void hideFrame(Window frame) {
+    if (detail::FrameState* state = detail::frameState(frame)) {
+        state->widget->hide();
+    }
 }
 
 void closeFrame(Window frame) {

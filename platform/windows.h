@@ -88,10 +88,18 @@ Rect windowRect(Window window);
 void setClientSize(Window window, int width, int height);
 
 // Asks for a repaint of the window (a frame: its client) from any thread. The
-// repaint follows through the owner's queue: WM_ERASEBACKGROUND is sent (a
-// nonzero result erases the client to white), then WM_PAINT. Several
-// invalidations before the repaint give one repaint.
+// request is posted to the owner's queue at once, in order with the messages
+// posted there; when it comes up, WM_ERASEBACKGROUND is sent (a nonzero result
+// fills the client white), then WM_PAINT. At most one request waits per
+// window: invalidations before its repaint give that one repaint. The platform
+// asks for one itself when the client is first shown, shown again after being
+// hidden or minimised, and resized; never for what the screen only needs to
+// show again (uncovered parts show the backing image).
 void invalidate(Window window);
+
+// Shows the frame (given it or its client) without making it the active
+// window.
+void showWindow(Window window);
 
 // Makes the window's frame the active window and gives it the keyboard.
 void setFocus(Window window);

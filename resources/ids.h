@@ -104,7 +104,8 @@ enum class MessageId : int {
     TooManyWeights,      // {1} file
     OutOfMemory,
     TrainingDiverged,
-    SystemFailure,  // {1} what went wrong (English, from the core)
+    SystemFailure,            // {1} what went wrong (English, from the core)
+    NegativeRealResultCount,  // {1} the capacity set in the settings
 };
 
 // The reasons a file cannot be opened or written, for {2} of CannotOpen and

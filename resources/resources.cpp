@@ -94,6 +94,7 @@ constexpr platform::StringEntry kStrings[] = {
     {2425, "There is not enough memory for this command."},
     {2426, "The training diverged: the weights are no longer finite numbers. The network is as it was before the run."},
     {2427, "The command failed: {1}."},
+    {2428, "The real results cannot be loaded: their number in \"Default\" is {1}, and it must not be negative."},
     {5400, "QUARVEL 1.0"},
     {5401, "no file/keine Datei"},
     {5402, "Ok"},
@@ -128,6 +129,9 @@ constexpr platform::StringEntry kStrings[] = {
      "Das Training ist divergiert: die Gewichte sind keine endlichen Zahlen mehr. Das Netz ist so wie vor dem "
      "Lauf."},
     {5427, "Der Befehl ist fehlgeschlagen: {1}."},
+    {5428,
+     "Die realen Ergebnisse können nicht geladen werden: ihre Menge unter „Einstellung“ ist {1}, sie darf nicht "
+     "negativ sein."},
     // Why a file cannot be opened or written.
     {2500, "it does not exist"},
     {2501, "its folder does not exist"},

@@ -1,10 +1,9 @@
 #include "shell/main_window.h"
 
-#include "dialogs/results_dialog.h"
 #include "platform/windows.h"
 #include "resources/resources.h"
+#include "shell/commands.h"
 #include "shell/menu.h"
-#include "shell/network_commands.h"
 #include "shell/program_messages.h"
 #include "shell/status_display.h"
 #include "shell/trace.h"
@@ -14,47 +13,55 @@ namespace quarvel::shell {
 
 namespace {
 
-long command(Shell& shell, Window window, int id) {
+// The menu's commands and F3. False for an id that is no command.
+bool command(Shell& shell, Window window, int id) {
     using namespace resources;
     switch (id) {
+        case kNewItem:
+            commandNew(shell);
+            return true;
+        case kOpenItem:
+            commandOpen(shell);
+            return true;
         case kPropLoadItem:
             commandPropLoad(shell);
-            return 0;
+            return true;
         case kPropagateItem:
             commandPropagate(shell);
-            return 0;
+            return true;
         case kVirtuellItem:
             commandVirtuell(shell);
-            return 0;
+            return true;
         case kVirtStruItem:
             commandVirtStru(shell);
-            return 0;
+            return true;
         case kVirtPropItem:
             commandVirtProp(shell);
-            return 0;
+            return true;
         case kVirtCycleItem:
             commandVirtCycle(shell);
-            return 0;
+            return true;
         case kSaveItem:
             commandSave(shell);
-            return 0;
-        case kStopItem:
-            commandStop(shell);
-            return 0;
+            return true;
         case kExitItem:
+            // commandState stays as it was.
             sendMessage(shell, window, platform::WM_CLOSE);
-            return 0;
+            return true;
         case kCompareDataItem:
             commandCompareData(shell);
-            return 0;
+            return true;
         case kDefaultItem:
             commandDefault(shell);
-            return 0;
+            return true;
         case kAboutItem:
             commandAbout(shell);
-            return 0;
+            return true;
+        case kStopItem:
+            commandStop(shell);
+            return true;
         default:
-            return 0;
+            return false;
     }
 }
 
@@ -78,7 +85,13 @@ long mainWindowProc(Shell& shell, Window window, unsigned msg, long p1, long p2)
             initialiseMenu(shell, platform::frameOf(window));
             return platform::defaultProc(window, msg, p1, p2);
         case platform::WM_COMMAND:
-            return command(shell, window, int(p1 & 0xFFFF));
+            return command(shell, window, int(p1 & 0xFFFF)) ? 0 : platform::defaultProc(window, msg, p1, p2);
+        case msgLearnParams:
+            onLearnParams(shell);
+            return 0;
+        case msgLayerSizes:
+            onLayerSizes(shell);
+            return 0;
         case msgTrainWorkerReady:
             answerWorkerReady(shell, WorkerKind::Training);
             return 0;
@@ -86,17 +99,13 @@ long mainWindowProc(Shell& shell, Window window, unsigned msg, long p1, long p2)
             answerWorkerReady(shell, WorkerKind::VirtualLoop);
             return 0;
         case msgWorkerDone:
-            finishWorker(shell);
-            dialogs::openResultsDialog(shell.state, shell.mainFrame);
-            clearMenuLocks(shell, resources::kPropagateItem, resources::kSaveItem);
-            repaint(shell, shell.mainFrame);
+            onWorkerDone(shell);
             return 0;
         case msgSettingsChanged:
-            repaint(shell, shell.mainFrame);
+            onSettingsChanged(shell);
             return 0;
         case msgVirtualStepDone:
-            repaint(shell, shell.mainFrame);
-            repaint(shell, shell.chartFrame);  // the step's forecast shows in the grid
+            onVirtualStepDone(shell);
             return 0;
         default:
             return platform::defaultProc(window, msg, p1, p2);

@@ -31,7 +31,7 @@ void initialiseMenu(const Shell& shell, Window frame) {
     for (int k = 0; k < kMenuItemCount; ++k) {
         platform::setMenuItemText(
             frame, kFirstMenuItem + k,
-            platform::loadString(kFirstMenuString + shell.state.languageOffset + k, kItemTextBuffer));
+            platform::loadString(kFirstMenuString + shell.state.settings.languageOffset + k, kItemTextBuffer));
     }
     for (int k = 0; k < kLockedItemCount; ++k) {
         if (shell.menuLocks[std::size_t(k)] == 0) {
@@ -40,7 +40,7 @@ void initialiseMenu(const Shell& shell, Window frame) {
     }
     // Stop is no lock: it follows the worker at every opening.
     platform::setMenuItemText(frame, kStopItem,
-                              platform::loadString(kStopString + shell.state.languageOffset, kItemTextBuffer));
+                              platform::loadString(kStopString + shell.state.settings.languageOffset, kItemTextBuffer));
     platform::setMenuItemEnabled(frame, kStopItem, isWorkerRunning(shell));
 }
 

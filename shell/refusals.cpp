@@ -1,7 +1,6 @@
 #include "shell/refusals.h"
 
-#include "resources/messages.h"
-#include "resources/resources.h"
+#include "shell/command_support.h"
 #include "shell/workers.h"
 #include "training/chains.h"
 
@@ -42,7 +41,7 @@ Refused moreOutputsThanInputs(const Shell& shell) {
 }
 
 Refused noForecastInput(const Shell& shell, int itemId) {
-    if (!shell.state.forecastInputPrepared.load()) {
+    if (!shell.state.results.forecastInputPrepared.load()) {
         return Refusal{MessageId::NeedsForecastInput, itemId, {}};
     }
     return std::nullopt;
@@ -95,32 +94,34 @@ Refused refuseVirtCycle(const Shell& shell) {
     if (Refused r = workerRuns(shell, item)) {
         return r;
     }
-    if (!virtualStepsRemain(shell.state)) {
+    if (!virtualStepsRemain(shell.state.settings, shell.state.results)) {
         return std::nullopt;  // the worker starts and ends at once
     }
     return first([&] { return noNetwork(shell, item); }, [&] { return noFittingData(shell, item); },
                  [&] { return moreOutputsThanInputs(shell); });
 }
 
-std::string commandName(int itemId, int languageOffset) {
-    return std::string(
-        resources::stringText(resources::kFirstMenuString + languageOffset + (itemId - resources::kFirstMenuItem)));
-}
-
-std::string refusalText(const Refusal& refusal, int languageOffset) {
-    std::vector<std::string> args;
-    if (refusal.command != 0) {
-        args.push_back(commandName(refusal.command, languageOffset));
+bool showRefused(const Shell& shell, Window owner, const Refused& refusal) {
+    if (!refusal) {
+        return false;
     }
-    args.insert(args.end(), refusal.values.begin(), refusal.values.end());
+    std::vector<std::string> args;
+    if (refusal->command != 0) {
+        args.push_back(commandName(shell, refusal->command));
+    }
+    args.insert(args.end(), refusal->values.begin(), refusal->values.end());
     switch (args.size()) {
         case 0:
-            return resources::formatMessage(refusal.message, languageOffset);
+            showRefusal(shell, owner, refusal->message);
+            break;
         case 1:
-            return resources::formatMessage(refusal.message, languageOffset, {args[0]});
+            showRefusal(shell, owner, refusal->message, {args[0]});
+            break;
         default:
-            return resources::formatMessage(refusal.message, languageOffset, {args[0], args[1]});
+            showRefusal(shell, owner, refusal->message, {args[0], args[1]});
+            break;
     }
+    return true;
 }
 
 }  // namespace quarvel::shell

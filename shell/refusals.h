@@ -37,11 +37,9 @@ Refused refuseVirtProp(const Shell& shell);
 // network, no fitting training data, more outputs than inputs.
 Refused refuseVirtCycle(const Shell& shell);
 
-// The refusal's text in the language; the command's menu text stands whole.
-std::string refusalText(const Refusal& refusal, int languageOffset);
-
-// The menu text of item `itemId` (1002 to 1015) in the language, whole: the
-// refusals name the command with it.
-std::string commandName(int itemId, int languageOffset);
+// Shows the refusal's box, owned by `owner`, in the current language; the
+// command is named by its menu text (commandName). True when there was a
+// refusal to show.
+bool showRefused(const Shell& shell, Window owner, const Refused& refusal);
 
 }  // namespace quarvel::shell

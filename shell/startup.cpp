@@ -34,9 +34,9 @@ std::int16_t languageOffsetFor(int argc, const char* const* argv) {
 void setInitialState(Shell& shell, int argc, const char* const* argv) {
     shell.commandState = 1;
     freeNetwork(shell.state.network);
-    shell.state.languageOffset = languageOffsetFor(argc, argv);
+    shell.state.settings.languageOffset = languageOffsetFor(argc, argv);
     setInitialMenuLocks(shell);
-    for (auto& entry : shell.state.errorHistory) {
+    for (auto& entry : shell.state.progress.errorHistory) {
         entry.store(0, std::memory_order_relaxed);
     }
 }

@@ -19,7 +19,8 @@ void drawStatusDisplay(const AppState& state, platform::Window client) {
     platform::Canvas canvas(client);
     canvas.setColor(platform::kDarkCyan);
     const platform::Rect area = canvas.rect();
-    canvas.textInRect(area, platform::loadString(resources::kStatusHeading + state.languageOffset, kHeadingBuffer),
+    canvas.textInRect(area,
+                      platform::loadString(resources::kStatusHeading + state.settings.languageOffset, kHeadingBuffer),
                       platform::DT_ERASERECT | platform::DT_CENTER | platform::DT_TOP | platform::DT_TEXTATTRS);
     for (const StatusText& row : statusRows(state, platform::loadString, area.height(), std::time(nullptr))) {
         canvas.text({row.x, row.baseline}, row.text);

@@ -32,6 +32,23 @@ std::string padded(const std::string& text, std::size_t width) {
     return field;
 }
 
+// A name longer than its field shows "..." and its end: absolute paths
+// share their beginning, so their first characters would not tell files
+// apart.
+std::string fileNameText(const std::string& name) {
+    const std::size_t length = characterCount(name);
+    if (length <= kFileWidth) {
+        return name;
+    }
+    std::size_t skip = length - (kFileWidth - 3);
+    std::size_t at = 0;
+    while (skip > 0) {
+        ++at;
+        skip -= (static_cast<unsigned char>(name[at]) & 0xC0) != 0x80;
+    }
+    return "..." + name.substr(at);
+}
+
 std::string integerValue(long long v) {
     return padded(std::to_string(v) + " ", kValueWidth);
 }
@@ -53,7 +70,7 @@ std::string clockText(std::time_t t) {
 }
 
 std::vector<StatusText> statusRows(const AppState& state, const StringLoader& load, int height, std::time_t now) {
-    const int offset = state.languageOffset;
+    const int offset = state.settings.languageOffset;
     std::vector<StatusText> rows;
     // A label buffer holds 19 characters and its terminator; the field is 20 wide.
     auto label = [&](int baselineFromTop, int id) {
@@ -70,34 +87,34 @@ std::vector<StatusText> statusRows(const AppState& state, const StringLoader& lo
         int id;
         std::string name;
     } files[] = {
-        {40, resources::kTrainingFileLabel, state.trainingFileName},
-        {80, resources::kStructureFileLabel, state.structureFileName},
-        {120, resources::kPropagationFileLabel, state.propagationFileName},
-        {140, resources::kVirtualResultFileLabel, state.virtualResultFileName.get()},
-        {160, resources::kResultFileLabel, state.resultFileName},
+        {40, resources::kTrainingFileLabel, state.files.trainingFileName},
+        {80, resources::kStructureFileLabel, state.files.structureFileName},
+        {120, resources::kPropagationFileLabel, state.files.propagationFileName},
+        {140, resources::kVirtualResultFileLabel, state.files.virtualResultFileName.get()},
+        {160, resources::kResultFileLabel, state.files.resultFileName},
     };
     for (const auto& f : files) {
         label(f.y, f.id);
-        value(f.y, firstCharacters(f.name, kFileWidth));
+        value(f.y, fileNameText(f.name));
     }
     label(190, resources::kCycleLabel);
-    value(190, integerValue(state.cycleCount.load()));
+    value(190, integerValue(state.progress.cycleCount.load()));
     label(230, resources::kLastErrorLabel);
-    value(230, floatValue(state.maxError.load()));
+    value(230, floatValue(state.progress.maxError.load()));
     label(270, resources::kErrorInCycleLabel);
-    value(270, floatValue(state.lastMaxError.load()));
+    value(270, floatValue(state.progress.lastMaxError.load()));
     fixedLabel(310, "Beta     :");
-    value(310, floatValue(state.learnRate.load()));
+    value(310, floatValue(state.learning.learnRate.load()));
     fixedLabel(350, "Epsilon  :");
-    value(350, floatValue(state.errorTolerance.load()));
+    value(350, floatValue(state.learning.errorTolerance.load()));
     label(390, resources::kLayersLabel);
     value(390, integerValue(state.network.layerCount));
     for (std::size_t l = 0; l < state.network.layerSizes.size(); ++l) {
         value(390, integerValue(state.network.layerSizes[l]), 250 + 50 * int(l));
     }
     label(430, resources::kStartTimeLabel);
-    if (state.startTimeValid.load() > 0) {
-        value(430, clockText(std::time_t(state.startTime.load())), 140);
+    if (state.progress.startTimeValid.load() > 0) {
+        value(430, clockText(std::time_t(state.progress.startTime.load())), 140);
         value(430, clockText(now), 240);
     }
     return rows;

@@ -1,8 +1,8 @@
 #include "shell/workers.h"
 
+#include <chrono>
 #include <ctime>
 
-#include "dialogs/message_box.h"
 #include "shell/program_messages.h"
 #include "shell/trace.h"
 #include "training/training_cycles.h"
@@ -22,14 +22,31 @@ unsigned readyMessage(WorkerKind kind) {
     return kind == WorkerKind::Training ? msgTrainWorkerReady : msgLoopWorkerReady;
 }
 
+// So that the cycle and error rows move while a training runs: a repaint of
+// the main window at a chart sample, at most ten in a second.
+constexpr std::int64_t kProgressRepaintMs = 100;
+
+void repaintProgress(Shell& shell) {
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    if (now - shell.lastProgressRepaint >= kProgressRepaintMs) {
+        shell.lastProgressRepaint = now;
+        repaint(shell, shell.mainFrame);
+    }
+}
+
 void doWork(Shell& shell, WorkerKind kind, const std::stop_token& stop) {
     const auto chartSample = [&shell] {
         postMessage(shell, shell.chartFrame, msgDrawChart);
+        repaintProgress(shell);
     };
     note(shell, TraceKind::WorkBegin);
     if (kind == WorkerKind::Training) {
+        AppState& state = shell.state;
         TrainingEnd end = TrainingEnd::Converged;
-        shell.worker.status = runTrainingCycles(shell.state, {chartSample, stop}, &end);
+        shell.worker.status = runTrainingCycles(state.network, state.patterns, state.learning, state.progress,
+                                                state.files.trainingFileName, {chartSample, stop}, &end);
         shell.worker.stopped = end == TrainingEnd::Stopped;
     } else {
         const auto stepDone = [&shell](const VirtualStep&) {
@@ -61,8 +78,8 @@ long workerProc(Shell& shell, WorkerKind kind, const std::stop_token& stop, Wind
 
 void workerThread(Shell& shell, WorkerKind kind, std::stop_token stop) {
     if (kind == WorkerKind::Training) {
-        shell.state.startTime.store(std::int64_t(std::time(nullptr)), relaxed);
-        shell.state.startTimeValid.store(1, relaxed);
+        shell.state.progress.startTime.store(std::int64_t(std::time(nullptr)), relaxed);
+        shell.state.progress.startTimeValid.store(1, relaxed);
     }
     platform::MessageQueue queue;
     const Window self = platform::createObjectWindow([&shell, kind, stop](Window w, unsigned msg, long p1, long p2) {
@@ -97,7 +114,7 @@ bool startWorker(Shell& shell, WorkerKind kind) {
     worker.stop = std::stop_source();
     worker.thread =
         platform::startThread([&shell, kind, stop = worker.stop.get_token()] { workerThread(shell, kind, stop); },
-                              shell.state.threadPriorityClass, shell.state.threadPriorityDelta);
+                              shell.state.settings.threadPriorityClass, shell.state.settings.threadPriorityDelta);
     return worker.thread.started();
 }
 
@@ -121,11 +138,9 @@ void requestWorkerStop(Shell& shell) {
     }
 }
 
-void finishWorker(Shell& shell) {
+Status finishWorker(Shell& shell) {
     shell.worker.thread.join();
-    if (!shell.worker.status.ok()) {
-        dialogs::showFailure(shell.mainClient, shell.worker.status.error(), shell.state.languageOffset);
-    }
+    return shell.worker.status;
 }
 
 void stopWorkerAndShutDown(Shell& shell) {

@@ -7,6 +7,7 @@
 #include "datafiles/structure_file.h"
 #include "datafiles/training_set.h"
 #include "engine/create_network.h"
+#include "training/error_history.h"
 #include "training/virtual_loop.h"
 
 namespace quarvel {
@@ -16,20 +17,21 @@ namespace {
 void commit(AppState& state, Network& net, PatternBuffer& patterns) {
     state.network = std::move(net);
     state.patterns = std::move(patterns);
-    state.forecastInputPrepared = false;
-    applyEnteredParameters(state);
-    resetTrainingProgress(state);
+    state.results.forecastInputPrepared = false;
+    applyEnteredParameters(state.learning);
+    resetTrainingProgress(state.progress, state.patterns);
+    resetErrorHistory(state.progress);
 }
 
 }  // namespace
 
 Status prepareNewNetwork(AppState& state) {
     Network net;
-    if (Status s = buildNetwork(state, net); !s) {
+    if (Status s = buildNetwork(state.entries, net); !s) {
         return s;
     }
     PatternBuffer patterns;
-    if (Status s = readTrainingSet(state, net, patterns); !s) {
+    if (Status s = readTrainingSet(state.files.trainingFileName, state.entries.observationCount, net, patterns); !s) {
         return s;
     }
     commit(state, net, patterns);
@@ -39,7 +41,7 @@ Status prepareNewNetwork(AppState& state) {
 Status prepareOpenedNetwork(AppState& state, const NetworkCheck& check) {
     Network net;
     float fileRate = 0.0f;  // the entered learning rate replaces it
-    if (Status s = readStructureFile(state.structureFileName, net, fileRate); !s) {
+    if (Status s = readStructureFile(state.files.structureFileName, net, fileRate); !s) {
         return s;
     }
     if (check) {
@@ -48,7 +50,7 @@ Status prepareOpenedNetwork(AppState& state, const NetworkCheck& check) {
         }
     }
     PatternBuffer patterns;
-    if (Status s = readTrainingSet(state, net, patterns); !s) {
+    if (Status s = readTrainingSet(state.files.trainingFileName, state.entries.observationCount, net, patterns); !s) {
         return s;
     }
     commit(state, net, patterns);
@@ -67,65 +69,78 @@ bool forecastFits(const Network& net) {
     return net.outputCount() <= net.inputCount();
 }
 
-bool virtualStepsRemain(const AppState& state) {
-    return state.virtualRuns.load(std::memory_order_relaxed) > state.virtualRunNumber.load(std::memory_order_relaxed);
+bool virtualStepsRemain(const Settings& settings, const Results& results) {
+    return settings.virtualRuns.load(std::memory_order_relaxed) >
+           results.virtualRunNumber.load(std::memory_order_relaxed);
 }
 
 Status openNetworkFile(AppState& state, const std::string& fileName) {
-    std::string before = std::exchange(state.structureFileName, fileName);
-    if (Status s = loadStructureFile(state); !s) {
-        state.structureFileName = std::move(before);
+    if (Status s = loadStructureFile(fileName, state.network, state.learning, state.results); !s) {
         return s;
     }
+    state.files.structureFileName = fileName;
     return success();
 }
 
 void prepareVirtualTraining(AppState& state) {
-    applyStepReduction(state);
-    resetTrainingProgress(state);
+    applyStepReduction(state.learning);
+    resetTrainingProgress(state.progress, state.patterns);
+    resetErrorHistory(state.progress);
 }
 
 Status propagateInto(AppState& state, const std::string& resultFile, std::int16_t runs, bool& propagated) {
     propagated = false;
-    if (runs > 1 && state.network.exists() && !forecastFits(state.network)) {
+    const Network& net = state.network;
+    if (runs > 1 && net.exists() && !forecastFits(net)) {
         return Error{ErrorKind::BadShape,
                      resultFile,
                      0,
                      0,
                      "a forecast needs no more outputs than inputs; the network has " +
-                         std::to_string(state.network.inputCount()) + " inputs and " +
-                         std::to_string(state.network.outputCount()) + " outputs",
+                         std::to_string(net.inputCount()) + " inputs and " + std::to_string(net.outputCount()) +
+                         " outputs",
                      kExitFailure};
     }
-    std::string nameBefore = std::exchange(state.resultFileName, resultFile);
-    const std::int16_t runsBefore = std::exchange(state.propagationRuns, runs);
-    if (Status s = runPropagation(state); !s) {
-        state.resultFileName = std::move(nameBefore);
-        state.propagationRuns = runsBefore;
+    if (Status s =
+            runPropagation(state.network, state.files.propagationFileName, resultFile, state.results.predictions);
+        !s) {
         return s;
     }
+    state.files.resultFileName = resultFile;
+    state.results.propagationRuns = runs;
     propagated = true;
     if (runs > 1) {
-        return runForecast(state);
+        return runForecast(state.network, runs, resultFile, state.results.predictions);
     }
     return success();
 }
 
 Status saveNetworkAs(AppState& state, const std::string& fileName) {
-    std::string before = std::exchange(state.structureFileName, fileName);
-    if (Status s = saveStructureFile(state); !s) {
-        state.structureFileName = std::move(before);
+    if (Status s = saveStructureFile(fileName, state.network, state.learning.learnRate.load()); !s) {
         return s;
     }
+    state.files.structureFileName = fileName;
     return success();
 }
 
 Status loadRealResultsFrom(AppState& state, const std::string& fileName) {
-    std::string before = std::exchange(state.realResultFileName, fileName);
-    if (Status s = loadRealResults(state); !s) {
-        state.realResultFileName = std::move(before);
+    if (Status s = loadRealResults(fileName, state.results); !s) {
         return s;
     }
+    state.files.realResultFileName = fileName;
+    return success();
+}
+
+Status prepareLoadedNetwork(AppState& state) {
+    PatternBuffer patterns;
+    if (Status s =
+            readTrainingSet(state.files.trainingFileName, state.entries.observationCount, state.network, patterns);
+        !s) {
+        return s;
+    }
+    state.patterns = std::move(patterns);
+    applyEnteredParameters(state.learning);
+    resetTrainingProgress(state.progress, state.patterns);
     return success();
 }
 

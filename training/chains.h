@@ -14,19 +14,30 @@
 
 namespace quarvel {
 
-// New: the network the entries describe (seeded weights, entered learning
-// parameters) and the training set read for it, then the progress reset.
-// Checks in this order: the entries, the observation count, the training file.
+// New: the network state.entries describe (seeded weights, entered learning
+// values), the training set files.trainingFileName read for it, then
+// forecastInputPrepared cleared and the progress reset. Checks in this order:
+// the entries, the observation count, the training file; fails with their
+// errors (BadShape, OutOfMemory, CannotOpen, NotANumber, EndedEarly).
 Status prepareNewNetwork(AppState& state);
 
-// A further check of the opened network, made right after its file is read.
+// A further check of the opened network, made right after its file is read;
+// a failure it returns ends the preparation, changing nothing.
 using NetworkCheck = std::function<Status(const Network& net)>;
 
-// Open: the network of structureFileName, the entered learning parameters in
-// place of the file's, and the training set read for it, then the progress
-// reset. Checks in this order: the structure file, `check` (when given), the
-// observation count, the training file.
+// Open: the network of files.structureFileName, the entered learning values
+// in place of the file's, and the training set read for it, then
+// forecastInputPrepared cleared and the progress reset. Checks in this order:
+// the structure file, `check` (when given), the observation count, the
+// training file; fails with the error of the first that fails.
 Status prepareOpenedNetwork(AppState& state, const NetworkCheck& check = {});
+
+// Open, when its structure file has already replaced the network: the
+// training set read aside for the state's network, then the buffer replaced,
+// the entered learning parameters applied and the progress reset. Checks the
+// network, the observation count, the training file; a failure changes
+// nothing.
+Status prepareLoadedNetwork(AppState& state);
 
 // What the commands that use a network ask before they change anything. Each
 // only looks.
@@ -37,7 +48,7 @@ bool trainingDataFit(const AppState& state);
 // A forecast feeds the m outputs back as inputs: it needs m <= n.
 bool forecastFits(const Network& net);
 // The virtual loop has a step to do: virtualRuns > virtualRunNumber (16-bit).
-bool virtualStepsRemain(const AppState& state);
+bool virtualStepsRemain(const Settings& settings, const Results& results);
 
 // Prop. Load: the network and learning rate of `fileName` replace the state's
 // and structureFileName becomes `fileName`. On failure the state, the name
@@ -45,7 +56,7 @@ bool virtualStepsRemain(const AppState& state);
 Status openNetworkFile(AppState& state, const std::string& fileName);
 
 // Virt.Stru, before its training worker starts: the step reduction, then the
-// progress reset.
+// progress and the error history reset.
 void prepareVirtualTraining(AppState& state);
 
 // The propagation dialog's Ok: resultFileName and propagationRuns take the

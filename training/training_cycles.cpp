@@ -4,6 +4,7 @@
 
 #include "datafiles/training_set.h"
 #include "engine/kernels.h"
+#include "training/error_history.h"
 
 namespace quarvel {
 
@@ -11,18 +12,17 @@ namespace {
 
 constexpr auto relaxed = std::memory_order_relaxed;
 
-Status checkReady(const AppState& state) {
+Status checkReady(const Network& net, const PatternBuffer& patterns, const std::string& trainingFileName) {
     const auto refuse = [&](const std::string& why) {
-        return Error{ErrorKind::NotReady, state.trainingFileName, 0, 0, why, kExitFailure};
+        return Error{ErrorKind::NotReady, trainingFileName, 0, 0, why, kExitFailure};
     };
-    if (!state.network.exists()) {
+    if (!net.exists()) {
         return refuse("cannot train: there is no network");
     }
-    const PatternBuffer& patterns = state.patterns;
     if (!patterns.loaded()) {
         return refuse("cannot train: no training patterns are loaded");
     }
-    const std::int64_t width = std::int64_t(state.network.inputCount()) + state.network.outputCount();
+    const std::int64_t width = std::int64_t(net.inputCount()) + net.outputCount();
     if (patterns.width != width) {
         return refuse("cannot train: the patterns hold " + std::to_string(patterns.width) +
                       " values each, the network needs " + std::to_string(width));
@@ -30,14 +30,10 @@ Status checkReady(const AppState& state) {
     return success();
 }
 
-void storeSample(AppState& state, const TrainingHooks& hooks) {
-    const std::int32_t next = state.historyLength.load(relaxed) + 1;
+void storeSample(TrainingProgress& progress, const TrainingHooks& hooks) {
     // The chart shifts the history when it handles the message; should it
     // fall far behind, a sample that has no room is dropped.
-    if (next < kHistoryEntries) {
-        state.errorHistory[next].store(chartSample(state.maxError.load(relaxed)), relaxed);
-        state.historyLength.store(next, relaxed);
-    }
+    appendErrorSample(progress, chartSample(progress.maxError.load(relaxed)));
     if (hooks.chartSample) {
         hooks.chartSample();
     }
@@ -58,38 +54,38 @@ std::int16_t chartSample(float maxError) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(low) + 10u));
 }
 
-Status runTrainingCycles(AppState& state, const TrainingHooks& hooks, TrainingEnd* end) {
-    if (Status s = checkReady(state); !s) {
+Status runTrainingCycles(Network& net, PatternBuffer& patterns, const LearningValues& learning,
+                         TrainingProgress& progress, const std::string& trainingFileName, const TrainingHooks& hooks,
+                         TrainingEnd* end) {
+    if (Status s = checkReady(net, patterns, trainingFileName); !s) {
         return s;
     }
     enum class Phase { AllWithin, SomeOutside, Finished };
-    const std::int32_t patternCount = state.patterns.patternCount;
+    const std::int32_t patternCount = patterns.patternCount;
     std::int32_t remaining = patternCount;
     Phase phase = Phase::AllWithin;
-    for (std::int32_t k = 0; k < kHistoryEntries - 2; ++k) {
-        state.errorHistory[k].store(0, relaxed);
-    }
+    clearErrorHistory(progress);
     std::int32_t sinceSample = 0;
     TrainingEnd how = TrainingEnd::CycleLimit;
-    TrainingPlan plan = planTraining(state.network);
+    TrainingPlan plan = planTraining(net);
 
     while (phase != Phase::Finished) {
         if (hooks.stop.stop_requested()) {
             how = TrainingEnd::Stopped;
             break;
         }
-        feedNextPattern(state);
+        feedNextPattern(net, patterns);
         // forwardPass, computeOutputError and, out of tolerance,
         // backPropagate and updateWeights.
-        if (learnPattern(state, plan) == 0) {
+        if (learnPattern(net, learning, progress, plan) == 0) {
             phase = Phase::SomeOutside;
         }
         if (--remaining == 0) {
-            const std::int32_t cycles = state.cycleCount.load(relaxed) + 1;
-            state.cycleCount.store(cycles, relaxed);
-            state.lastMaxError.store(state.maxError.load(relaxed), relaxed);
+            const std::int32_t cycles = progress.cycleCount.load(relaxed) + 1;
+            progress.cycleCount.store(cycles, relaxed);
+            progress.lastMaxError.store(progress.maxError.load(relaxed), relaxed);
             if (++sinceSample >= kCyclesPerSample) {
-                storeSample(state, hooks);
+                storeSample(progress, hooks);
                 sinceSample = 0;
             }
             if (phase == Phase::AllWithin) {
@@ -97,19 +93,19 @@ Status runTrainingCycles(AppState& state, const TrainingHooks& hooks, TrainingEn
                 how = TrainingEnd::Converged;
             } else {
                 remaining = patternCount;
-                state.patterns.cursor = 0;
+                patterns.cursor = 0;
                 phase = Phase::AllWithin;
-                state.maxError.store(0.0f, relaxed);
+                progress.maxError.store(0.0f, relaxed);
             }
         }
         // The limit is tested after every pattern, but cycleCount changes only
         // at the end of a cycle: a run that does not converge completes
         // maxCycles + 1 cycles, and a negative limit stops after one pattern.
-        if (state.cycleCount.load(relaxed) > std::int32_t(state.maxCycles.load(relaxed))) {
+        if (progress.cycleCount.load(relaxed) > std::int32_t(learning.maxCycles.load(relaxed))) {
             phase = Phase::Finished;
         }
     }
-    endTraining(state.network, plan);
+    endTraining(net, plan);
     if (end != nullptr) {
         *end = how;
     }

@@ -1,12 +1,18 @@
 // The training cycle loop: online back-propagation over the pattern buffer.
+// It reports through hooks and never prints. A refused run changes nothing;
+// a stopped run leaves no weight half-updated.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <stop_token>
+#include <string>
 
-#include "engine/app_state.h"
+#include "engine/learning_values.h"
+#include "engine/network.h"
+#include "engine/pattern_buffer.h"
 #include "engine/status.h"
+#include "engine/training_progress.h"
 
 namespace quarvel {
 
@@ -27,16 +33,22 @@ enum class TrainingEnd {
 
 // The error-history sample of a cycle's largest error: maxError * 200 cut
 // toward zero, its low 16 bits, plus 10 in 16-bit arithmetic; 10 for an error
-// that is not finite.
+// that is not finite. Cannot fail.
 std::int16_t chartSample(float maxError);
 
-// Trains until a whole cycle passes within tolerance or cycleCount exceeds
-// maxCycles, which is read again at every test, so the limit test lets one
-// cycle more than maxCycles run. Advances cycleCount, maxError, lastMaxError,
-// errorHistory and historyLength; a sample that would go past entry 201 is
-// dropped. The caller resets the progress first (resetTrainingProgress).
-// Refuses with NotReady, before anything changes, when no network exists, the
+// Trains `net` on `patterns` until a whole cycle passes within
+// learning.errorTolerance or cycleCount exceeds learning.maxCycles, which is
+// read again at every test, so the limit test lets one cycle more than
+// maxCycles run; learnRate and errorTolerance are read at every pattern.
+// Advances the read position and progress' cycleCount, maxError,
+// lastMaxError, errorHistory and historyLength; a sample that would go past
+// entry 201 is dropped. The caller resets the progress first
+// (resetTrainingProgress). Refuses with NotReady naming `trainingFileName`
+// (the patterns' file), before anything changes, when no network exists, the
 // pattern buffer is empty or its pattern width does not match the network.
-Status runTrainingCycles(AppState& state, const TrainingHooks& hooks = {}, TrainingEnd* end = nullptr);
+// `end`, when given, says how the run ended.
+Status runTrainingCycles(Network& net, PatternBuffer& patterns, const LearningValues& learning,
+                         TrainingProgress& progress, const std::string& trainingFileName,
+                         const TrainingHooks& hooks = {}, TrainingEnd* end = nullptr);
 
 }  // namespace quarvel

@@ -1,6 +1,7 @@
 #include "training/virtual_loop.h"
 
 #include "datafiles/virtual_forecast.h"
+#include "training/error_history.h"
 
 namespace quarvel {
 
@@ -9,7 +10,7 @@ namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
 
 bool stepsToDo(const AppState& state) {
-    return state.virtualRuns.load(relaxed) > state.virtualRunNumber.load(relaxed);
+    return state.settings.virtualRuns.load(relaxed) > state.results.virtualRunNumber.load(relaxed);
 }
 
 void reduce(Shared<float>& value, const Shared<float>& step) {
@@ -25,13 +26,12 @@ float reducedByStep(float value, float step) {
     return value;
 }
 
-void applyStepReduction(AppState& state) {
-    reduce(state.errorTolerance, state.toleranceStep);
-    reduce(state.learnRate, state.learnRateStep);
+void applyStepReduction(LearningValues& learning) {
+    reduce(learning.errorTolerance, learning.toleranceStep);
+    reduce(learning.learnRate, learning.learnRateStep);
 }
 
-Status checkVirtualLoopReady(const AppState& state) {
-    const Network& net = state.network;
+Status checkVirtualLoopReady(const Network& net, const PatternBuffer& patterns, const std::string& trainingFileName) {
     if (!net.exists()) {
         return Error{ErrorKind::NotReady, "", 0, 0, "the virtual loop cannot run: there is no network", kExitFailure};
     }
@@ -46,11 +46,10 @@ Status checkVirtualLoopReady(const AppState& state) {
                          " outputs",
                      kExitFailure};
     }
-    const PatternBuffer& patterns = state.patterns;
     const std::int64_t width = std::int64_t(net.inputCount()) + net.outputCount();
     if (!patterns.loaded() || patterns.width != width) {
         return Error{ErrorKind::NotReady,
-                     state.trainingFileName,
+                     trainingFileName,
                      0,
                      0,
                      patterns.loaded() ? "the training patterns do not fit the network"
@@ -67,7 +66,7 @@ Status runVirtualLoop(AppState& state, const std::string& folder, const VirtualL
     if (!stepsToDo(state)) {
         return success();
     }
-    if (Status s = checkVirtualLoopReady(state); !s) {
+    if (Status s = checkVirtualLoopReady(state.network, state.patterns, state.files.trainingFileName); !s) {
         return s;
     }
     const TrainingHooks training{hooks.chartSample, hooks.stop};
@@ -78,32 +77,38 @@ Status runVirtualLoop(AppState& state, const std::string& folder, const VirtualL
             }
             return success();
         }
-        const std::int16_t runs = state.virtualRuns.load(relaxed);
-        if (!(runs > state.virtualRunNumber.load(relaxed))) {
+        const std::int16_t runs = state.settings.virtualRuns.load(relaxed);
+        if (!(runs > state.results.virtualRunNumber.load(relaxed))) {
             return success();
         }
-        if (Status s = slideTrainingWindow(state); !s) {
+        if (Status s = slideTrainingWindow(state.network, state.patterns, state.results, state.files.trainingFileName);
+            !s) {
             return s;
         }
-        applyStepReduction(state);
-        resetTrainingProgress(state);
+        applyStepReduction(state.learning);
+        resetTrainingProgress(state.progress, state.patterns);
+        resetErrorHistory(state.progress);
         TrainingEnd how = TrainingEnd::Converged;
-        if (Status s = runTrainingCycles(state, training, &how); !s) {
+        if (Status s = runTrainingCycles(state.network, state.patterns, state.learning, state.progress,
+                                         state.files.trainingFileName, training, &how);
+            !s) {
             return s;
         }
         if (how == TrainingEnd::Stopped || hooks.stop.stop_requested()) {
             continue;  // reported as a stop at the top, with no file written
         }
-        if (Status s = runNextVirtualPropagation(state, folder); !s) {
+        if (Status s =
+                runNextVirtualPropagation(state.network, state.results, state.files.virtualResultFileName, folder);
+            !s) {
             return s;
         }
         if (hooks.stepDone) {
             VirtualStep step;
-            step.runNumber = state.virtualRunNumber.load(relaxed);
+            step.runNumber = state.results.virtualRunNumber.load(relaxed);
             step.runs = runs;
             step.training = how;
-            step.cycles = state.cycleCount.load(relaxed);
-            step.lastMaxError = state.lastMaxError.load(relaxed);
+            step.cycles = state.progress.cycleCount.load(relaxed);
+            step.lastMaxError = state.progress.lastMaxError.load(relaxed);
             step.fileName = virtualFileName(step.runNumber);
             hooks.stepDone(step);
         }

@@ -1,7 +1,8 @@
 // The virtual loop: for a time series, step after step, slide the training
 // window, lower the learning values, retrain and write the next virtual
 // forecast. A caller runs it on any thread; the windows read the progress
-// while it runs (app_state.h, engine/prediction_store.h).
+// and results while it runs (engine/shared.h, engine/prediction_store.h). A
+// refused loop changes nothing; a failed step keeps the steps before it.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,9 @@
 #include <string>
 
 #include "engine/app_state.h"
+#include "engine/learning_values.h"
+#include "engine/network.h"
+#include "engine/pattern_buffer.h"
 #include "engine/status.h"
 #include "training/training_cycles.h"
 
@@ -18,13 +22,13 @@ namespace quarvel {
 // The step reduction: `value` less `step` (rounded to float) when value > 0
 // and value >= step, otherwise `value` unchanged. So a value equal to its step
 // becomes 0, a step larger than the value changes nothing, and a negative step
-// makes a positive value grow.
+// makes a positive value grow. Cannot fail.
 float reducedByStep(float value, float step);
 
-// Applies the step reduction to errorTolerance with toleranceStep, then to
-// learnRate with learnRateStep, reading the steps as they stand now. Virt.Stru
-// and every step of the virtual loop do this.
-void applyStepReduction(AppState& state);
+// Applies the step reduction to learning.errorTolerance with toleranceStep,
+// then to learnRate with learnRateStep, reading the steps as they stand now.
+// Virt.Stru and every step of the virtual loop do this. Cannot fail.
+void applyStepReduction(LearningValues& learning);
 
 // What one finished step reports.
 struct VirtualStep {
@@ -53,10 +57,12 @@ enum class VirtualLoopEnd {
 };
 
 // Whether the loop could do a step now: a network with no more outputs than
-// inputs (BadShape) and a loaded pattern buffer of its width (NotReady).
-Status checkVirtualLoopReady(const AppState& state);
+// inputs (BadShape) and a loaded pattern buffer of its width (NotReady, naming
+// `trainingFileName`, the patterns' file). Reads only.
+Status checkVirtualLoopReady(const Network& net, const PatternBuffer& patterns, const std::string& trainingFileName);
 
-// While virtualRuns > virtualRunNumber (16-bit, both read again at every
+// The loop on the whole state: while settings.virtualRuns >
+// results.virtualRunNumber (16-bit, both read again at every
 // step), performs one step: slideTrainingWindow, applyStepReduction,
 // resetTrainingProgress, runTrainingCycles, then virtualRunNumber + 1 and
 // runVirtualPropagation into `folder` (the current directory when empty).

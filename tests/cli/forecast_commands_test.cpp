@@ -114,6 +114,13 @@ TEST_P(CliForecastFailures, NameTheProblemAndWriteNothing) {
     dir.write("series.csv", "year,value\n2000,1\n2001,2\n2002,x\n");
     dir.write("const.txt", "3\n3\n3\n");
     dir.write("old.erg", "earlier result\n");
+    // Forecast files whose header does not fit their steps or is no count.
+    const std::string steps = "\n0.5 \n0.1 0.2 0.3 \n##########################\n";
+    dir.write("mn.erg", "1 3" + steps);
+    dir.write("zero.erg", "0 2" + steps);
+    dir.write("huge.erg", "1e30 1" + steps);
+    dir.write("nan.erg", "nan 1" + steps);
+    dir.write("half.erg", "2 0.5\n0.1 0.2          0.3 \n");
     std::filesystem::create_directory(dir.file("virt"));
     std::vector<std::string> args;
     for (std::string a : GetParam().args) {
@@ -223,7 +230,27 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"CompareNotAResultFile",
                     {"compare", "--real", "@dir/data.txt", "--result", "@dir/old.erg"},
                     1,
-                    "old.erg: is not a result file"}),
+                    "old.erg: is not a result file"},
+        FailureCase{"CompareMoreOutputsThanInputs",
+                    {"compare", "--real", "@dir/data.txt", "--result", "@dir/mn.erg"},
+                    1,
+                    "mn.erg: line 1: the header gives 3 outputs for 1 input"},
+        FailureCase{"CompareOutputsWithoutInputs",
+                    {"compare", "--real", "@dir/data.txt", "--result", "@dir/zero.erg"},
+                    1,
+                    "zero.erg: line 1: the header gives 2 outputs for 0 inputs"},
+        FailureCase{"CompareHeaderBeyondACount",
+                    {"compare", "--real", "@dir/data.txt", "--result", "@dir/huge.erg"},
+                    1,
+                    "huge.erg: line 1: the count of inputs '1e30' is not a whole number from 0 to 2147483646"},
+        FailureCase{"CompareHeaderNotANumber",
+                    {"compare", "--real", "@dir/data.txt", "--result", "@dir/nan.erg"},
+                    1,
+                    "nan.erg: line 1: the count of inputs 'nan' is not a whole number"},
+        FailureCase{"CompareHeaderNotWhole",
+                    {"compare", "--real", "@dir/data.txt", "--result", "@dir/half.erg"},
+                    1,
+                    "half.erg: line 1: the count of outputs '0.5' is not a whole number from 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The virtual loop with learning rate 0, so that the weights stay as stored

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/cli/run_cli.h"
+#include "tests/engine/reference_network.h"
 #include "tests/support/temp_dir.h"
 
 namespace quarvel::test {
@@ -238,6 +240,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"IntegerBeyond32Bits", newArgs({"--seed", "4294967296"}), 2, "within 32 bits"},
         FailureCase{"DecimalComma", newArgs({"--learn-rate", "0,5"}), 2, "is not a decimal number"},
         FailureCase{"InfiniteReal", newArgs({"--tolerance", "1e999"}), 2, "finite"},
+        // Finite as a double, beyond the largest float (about 3.4028e38).
+        FailureCase{"ToleranceBeyondFloat", newArgs({"--tolerance", "1e39"}), 2,
+                    "--tolerance: '1e39' is not a finite number within the range of a float"},
+        FailureCase{"LearnRateBeyondFloat", newArgs({"--learn-rate", "3.5e38"}), 2,
+                    "--learn-rate: '3.5e38' is not a finite number within the range of a float"},
         FailureCase{"MissingOption", std::vector<std::string>{"new", "--training", "x"}, 2, "required"},
         FailureCase{"UnknownCommand", std::vector<std::string>{"forget"}, 2, "subcommand"},
         FailureCase{"SaveIntoMissingFolder", newArgs({"--save", "@dir/no/such/folder/net.str"}), 1,
@@ -249,6 +256,81 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"StructureEndsEarly", trainArgs({"--structure", "@dir/cut.str"}), 1, "cut.str: ends early"},
         FailureCase{"MissingStructure", trainArgs({"--structure", "@dir/none.str"}), 1, "none.str: cannot be opened"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A structure file with `sizes` and weights of six decimals in [-1, 1].
+std::string deepStructureText(const std::vector<std::int32_t>& sizes) {
+    std::string text = "N0.500000 " + std::to_string(sizes.size()) + "\n";
+    for (std::int32_t n : sizes) {
+        text += std::to_string(n) + " ";
+    }
+    text += "\n";
+    long k = 0;
+    for (std::size_t l = 0; l + 1 < sizes.size(); ++l) {
+        text += "\n";
+        for (std::int32_t i = 0; i < sizes[l + 1]; ++i) {
+            for (std::int32_t j = 0; j < sizes[l]; ++j, ++k) {
+                text += printfC("%11.6f ", double((k * 7919) % 2001 - 1000) / 1000.0);
+            }
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+// The network a structure file holds, read by the test on its own.
+ReferenceNetwork referenceFrom(const std::string& text) {
+    std::istringstream in(text.substr(1));  // after the "N"
+    ReferenceNetwork net;
+    double rate = 0;
+    std::size_t layers = 0;
+    in >> rate >> layers;
+    net.sizes.resize(layers);
+    for (std::int32_t& n : net.sizes) {
+        in >> n;
+    }
+    for (std::size_t l = 0; l + 1 < layers; ++l) {
+        net.weights.emplace_back(std::size_t(net.sizes[l + 1] * net.sizes[l]));
+        for (float& w : net.weights.back()) {
+            double v = 0;
+            in >> v;
+            w = float(v);
+        }
+    }
+    EXPECT_FALSE(in.fail());
+    return net;
+}
+
+TEST(CliNewTrain, ANetworkOf30LayersTrainsSavesOpensAgainAndPropagates) {
+    // Only the entries of a new network stop at 22 layers; a structure file
+    // may hold more. Here: input (1 and the bias unit), 28 hidden layers of 2
+    // and the bias unit, 1 output.
+    std::vector<std::int32_t> sizes{2};
+    sizes.insert(sizes.end(), 28, 3);
+    sizes.push_back(1);
+    TempDir dir;
+    const std::string training = dir.write("series.dat", kTrainingData);
+    const std::string before = deepStructureText(sizes);
+    const std::string structure = dir.write("deep.str", before);
+    const CliRun train =
+        runCli({"train", "--structure", structure, "--training", training, "--observations", "2", "--learn-rate", "0.5",
+                "--tolerance", "0", "--max-cycles", "20", "--save", dir.file("trained.str")});
+    ASSERT_EQ(train.exitStatus, 0) << train.err;
+    const std::string trained = readFile(dir.file("trained.str"));
+    ASSERT_EQ(trained.substr(0, 14), "N0.500000 30\n2");
+    EXPECT_NE(trained, before);
+
+    const std::string data = dir.write("inputs.dat", "0.1 0.9 0.5\n");
+    const CliRun propagate =
+        runCli({"propagate", "--structure", dir.file("trained.str"), "--data", data, "--result", dir.file("deep.erg")});
+    ASSERT_EQ(propagate.exitStatus, 0) << propagate.err;
+    ReferenceNetwork reference = referenceFrom(trained);
+    std::string expected = "1 1\n";
+    for (float x : {0.1f, 0.9f, 0.5f}) {
+        reference.forward({x});
+        expected += printfC("%f ", x) + "         " + printfC("%f ", reference.out.back()[0]) + "\n";
+    }
+    EXPECT_EQ(readFile(dir.file("deep.erg")), expected);
+}
 
 TEST(CliNewTrain, HelpExitsWithZeroAndExplainsTheLabels) {
     const CliRun run = runCli({"new", "--help"});

@@ -15,6 +15,21 @@
 #include "tests/datafiles/small_tmpfs.h"
 #include "tests/support/temp_dir.h"
 
+// The test program is linked with --wrap=fsync: every fsync of the program
+// comes here, and a test can make it fail as a failing disk does.
+namespace {
+bool gFailFsync = false;
+}  // namespace
+
+extern "C" int __real_fsync(int fd);   // NOLINT(bugprone-reserved-identifier): named by the linker
+extern "C" int __wrap_fsync(int fd) {  // NOLINT(bugprone-reserved-identifier): named by the linker
+    if (gFailFsync) {
+        errno = EIO;
+        return -1;
+    }
+    return __real_fsync(fd);
+}
+
 namespace quarvel {
 namespace {
 
@@ -247,6 +262,66 @@ TEST(WriteFileAtomically, ADiskFullLeavesTheEarlierFileIntact) {
     // The disk is usable again once the failed file is gone.
     EXPECT_TRUE(writeFileAtomically(path, "later content\n").ok());
     EXPECT_EQ(readFile(path), "later content\n");
+}
+
+// A set is written whole or not at all: when any file of it cannot be
+// written, every earlier file stays and no temporary file is left.
+TEST(WriteFilesAtomically, ReplacesEveryFileOfTheSetOrNone) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "small");
+    test::SmallTmpfs disk(dir.file("small"), "16k");
+    const std::string a = dir.file("a.dat"), b = dir.file("small/b.dat");
+    struct Case {
+        const char* name;
+        std::string failing;  // the set's last file, which cannot be written
+        std::string content;
+    };
+    std::vector<Case> cases{{"FolderMissing", dir.file("missing/c.dat"), "c\n"}};
+    if (disk.mounted()) {
+        cases.push_back({"DiskFull", dir.file("small/c.dat"), std::string(64 * 1024, '7')});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFileAtomically(a, "earlier a\n").ok());
+        ASSERT_TRUE(writeFileAtomically(b, "earlier b\n").ok());
+        const Status s = writeFilesAtomically({{a, "later a\n"}, {b, "later b\n"}, {c.failing, c.content}});
+        ASSERT_FALSE(s.ok());
+        EXPECT_EQ(s.error().kind, ErrorKind::CannotWrite);
+        EXPECT_EQ(s.error().file, c.failing);
+        EXPECT_EQ(readFile(a), "earlier a\n");
+        EXPECT_EQ(readFile(b), "earlier b\n");
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"a.dat", "small"}));
+        EXPECT_EQ(namesIn(dir.path() / "small"), std::vector<std::string>{"b.dat"});
+    }
+    ASSERT_TRUE(writeFilesAtomically({{a, "later a\n"}, {b, "later b\n"}}).ok());
+    EXPECT_EQ(readFile(a), "later a\n");
+    EXPECT_EQ(readFile(b), "later b\n");
+    EXPECT_EQ(namesIn(dir.path() / "small"), std::vector<std::string>{"b.dat"});
+}
+
+TEST(WriteFileAtomically, WritesTheLongestNameTheFileSystemAllows) {
+    TempDir dir;
+    // NAME_MAX is 255: the temporary name beside it must not grow with it.
+    const std::string name(255, 'n');
+    const std::string path = dir.file(name);
+    ASSERT_TRUE(writeFileAtomically(path, "first\n").ok());
+    const Status s = writeFileAtomically(path, "second\n");
+    ASSERT_TRUE(s.ok()) << describe(s.error());
+    EXPECT_EQ(readFile(path), "second\n");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{name});
+}
+
+TEST(WriteFileAtomically, AFailingSyncKeepsTheEarlierFileAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    const std::string path = dir.write("net.str", "earlier content\n");
+    gFailFsync = true;
+    const Status s = writeFileAtomically(path, "new content\n");
+    gFailFsync = false;
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().kind, ErrorKind::CannotWrite);
+    EXPECT_EQ(describe(s.error()), path + ": cannot be written: " + std::strerror(EIO));
+    EXPECT_EQ(readFile(path), "earlier content\n");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"net.str"});
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ std::string dataLine(const SingleLayer& shape, const std::vector<float>& inputs)
 }
 
 std::vector<float> stored(const AppState& state) {
-    std::vector<float> v = state.predictions.snapshot();
+    std::vector<float> v = state.results.predictions.snapshot();
     return std::vector<float>(v.begin() + 1, v.end());
 }
 
@@ -90,10 +90,12 @@ TEST_P(PropagationLayout, ResultFileHoldsEachRecordAndTheOutputs) {
     TempDir dir;
     AppState state;
     install(state, kTwoOne);
-    state.propagationFileName = dir.write("data.txt", c.data);
-    state.resultFileName = dir.file("result.erg");
+    state.files.propagationFileName = dir.write("data.txt", c.data);
+    state.files.resultFileName = dir.file("result.erg");
     PropagationOutcome outcome;
-    ASSERT_TRUE(runPropagation(state, &outcome).ok());
+    ASSERT_TRUE(runPropagation(state.network, state.files.propagationFileName, state.files.resultFileName,
+                               state.results.predictions, &outcome)
+                    .ok());
 
     std::string expected = "2 1";
     std::vector<float> expectedStore;
@@ -103,7 +105,7 @@ TEST_P(PropagationLayout, ResultFileHoldsEachRecordAndTheOutputs) {
     }
     expected += '\n';
     expected += values(c.partial);
-    EXPECT_EQ(readFile(state.resultFileName), expected);
+    EXPECT_EQ(readFile(state.files.resultFileName), expected);
     EXPECT_EQ(stored(state), expectedStore);
     EXPECT_EQ(outcome.records, std::int64_t(c.records.size()));
     EXPECT_EQ(outcome.partialValues, std::int32_t(c.partial.size()));
@@ -148,15 +150,17 @@ TEST(Propagation, ANonNumberEndsTheRunAndSaysWhere) {
         TempDir dir;
         AppState state;
         install(state, kTwoOne);
-        state.propagationFileName = dir.write("data.txt", c.data);
-        state.resultFileName = dir.file("result.erg");
+        state.files.propagationFileName = dir.write("data.txt", c.data);
+        state.files.resultFileName = dir.file("result.erg");
         PropagationOutcome outcome;
-        ASSERT_TRUE(runPropagation(state, &outcome).ok());
+        ASSERT_TRUE(runPropagation(state.network, state.files.propagationFileName, state.files.resultFileName,
+                                   state.results.predictions, &outcome)
+                        .ok());
         EXPECT_EQ(outcome.records, c.records);
         EXPECT_EQ(outcome.partialValues, c.partial);
         EXPECT_EQ(outcome.badValue, c.value);
         EXPECT_EQ(outcome.badLine, c.line);
-        EXPECT_EQ(state.predictions.count(), c.records);
+        EXPECT_EQ(state.results.predictions.count(), c.records);
     }
 }
 
@@ -164,11 +168,15 @@ TEST(Propagation, SuccessiveRunsAppendTheirValuesInOrder) {
     TempDir dir;
     AppState state;
     install(state, kTwoTwo);
-    state.resultFileName = dir.file("result.erg");
-    state.propagationFileName = dir.write("a.txt", "0.1 0.2\n0.3 0.4\n");
-    ASSERT_TRUE(runPropagation(state).ok());
-    state.propagationFileName = dir.write("b.txt", "0.5 0.6\n");
-    ASSERT_TRUE(runPropagation(state).ok());
+    state.files.resultFileName = dir.file("result.erg");
+    state.files.propagationFileName = dir.write("a.txt", "0.1 0.2\n0.3 0.4\n");
+    ASSERT_TRUE(runPropagation(state.network, state.files.propagationFileName, state.files.resultFileName,
+                               state.results.predictions)
+                    .ok());
+    state.files.propagationFileName = dir.write("b.txt", "0.5 0.6\n");
+    ASSERT_TRUE(runPropagation(state.network, state.files.propagationFileName, state.files.resultFileName,
+                               state.results.predictions)
+                    .ok());
 
     std::vector<float> expected;
     for (const std::vector<float>& r : {std::vector<float>{0.1f, 0.2f}, {0.3f, 0.4f}, {0.5f, 0.6f}}) {
@@ -176,10 +184,10 @@ TEST(Propagation, SuccessiveRunsAppendTheirValuesInOrder) {
             expected.push_back(y);
         }
     }
-    EXPECT_EQ(state.predictions.count(), 6);
+    EXPECT_EQ(state.results.predictions.count(), 6);
     EXPECT_EQ(stored(state), expected);
-    EXPECT_EQ(state.predictions.value(0), 0.0f);
-    EXPECT_EQ(state.predictions.value(5), expected[4]);
+    EXPECT_EQ(state.results.predictions.value(0), 0.0f);
+    EXPECT_EQ(state.results.predictions.value(5), expected[4]);
 }
 
 TEST(Propagation, WritesTheDecimalPointInAGermanLocale) {
@@ -190,10 +198,12 @@ TEST(Propagation, WritesTheDecimalPointInAGermanLocale) {
     TempDir dir;
     AppState state;
     install(state, kTwoOne);
-    state.propagationFileName = dir.write("data.txt", "0.5 1.5\n");
-    state.resultFileName = dir.file("result.erg");
-    ASSERT_TRUE(runPropagation(state).ok());
-    const std::string text = readFile(state.resultFileName);
+    state.files.propagationFileName = dir.write("data.txt", "0.5 1.5\n");
+    state.files.resultFileName = dir.file("result.erg");
+    ASSERT_TRUE(runPropagation(state.network, state.files.propagationFileName, state.files.resultFileName,
+                               state.results.predictions)
+                    .ok());
+    const std::string text = readFile(state.files.resultFileName);
     EXPECT_EQ(text.substr(0, 23), "2 1\n0.500000 1.500000  ");
     EXPECT_EQ(text.find(','), std::string::npos);
 }
@@ -209,17 +219,19 @@ TEST(Propagation, FortyThousandRecordsAllReachTheStore) {
     for (int k = 0; k < 40000; ++k) {
         data += std::to_string(k % 200) + "\n";
     }
-    state.propagationFileName = dir.write("data.txt", data);
-    state.resultFileName = dir.file("result.erg");
+    state.files.propagationFileName = dir.write("data.txt", data);
+    state.files.resultFileName = dir.file("result.erg");
     PropagationOutcome outcome;
-    ASSERT_TRUE(runPropagation(state, &outcome).ok());
+    ASSERT_TRUE(runPropagation(state.network, state.files.propagationFileName, state.files.resultFileName,
+                               state.results.predictions, &outcome)
+                    .ok());
     EXPECT_EQ(outcome.records, 40000);
-    ASSERT_EQ(state.predictions.count(), 40000);
+    ASSERT_EQ(state.results.predictions.count(), 40000);
     for (std::int32_t k : {1, 32767, 32768, 32769, 40000}) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(state.predictions.value(k), outputsFor(oneOne, {float((k - 1) % 200)})[0]);
+        EXPECT_EQ(state.results.predictions.value(k), outputsFor(oneOne, {float((k - 1) % 200)})[0]);
     }
-    const std::string text = readFile(state.resultFileName);
+    const std::string text = readFile(state.files.resultFileName);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 40000 + 1);  // one before each record, one at the end
 }
 
@@ -229,9 +241,9 @@ TEST(Forecast, FeedsEachStepsOutputsBackAsTheNewestInputs) {
     TempDir dir;
     AppState state;
     install(state, kThreeOne);
-    state.propagationFileName = dir.write("data.txt", "0.9 0.8 0.7\n0.1 0.2 0.3\n");
-    state.resultFileName = dir.file("result.erg");
-    state.propagationRuns = 3;
+    state.files.propagationFileName = dir.write("data.txt", "0.9 0.8 0.7\n0.1 0.2 0.3\n");
+    state.files.resultFileName = dir.file("result.erg");
+    state.results.propagationRuns = 3;
     ASSERT_TRUE(runPropagationChain(state).ok());
 
     std::vector<float> window{0.1f, 0.2f, 0.3f};
@@ -245,7 +257,7 @@ TEST(Forecast, FeedsEachStepsOutputsBackAsTheNewestInputs) {
         expected += values(window) + "\n" + f(y) + "\n##########################\n";
         expectedStore.push_back(y);
     }
-    const std::string text = readFile(state.resultFileName);
+    const std::string text = readFile(state.files.resultFileName);
     EXPECT_EQ(text, expected);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 3 * 3);
     EXPECT_EQ(stored(state), expectedStore);
@@ -255,9 +267,9 @@ TEST(Forecast, WithAsManyOutputsAsInputsFeedsTheOutputsAlone) {
     TempDir dir;
     AppState state;
     install(state, kTwoTwo);
-    state.propagationFileName = dir.write("data.txt", "0.1 0.2");
-    state.resultFileName = dir.file("result.erg");
-    state.propagationRuns = 2;
+    state.files.propagationFileName = dir.write("data.txt", "0.1 0.2");
+    state.files.resultFileName = dir.file("result.erg");
+    state.results.propagationRuns = 2;
     ASSERT_TRUE(runPropagationChain(state).ok());
 
     std::vector<float> window = outputsFor(kTwoTwo, {0.1f, 0.2f});
@@ -267,8 +279,8 @@ TEST(Forecast, WithAsManyOutputsAsInputsFeedsTheOutputsAlone) {
         expected += values(window) + "\n" + values(out) + "\n##########################\n";
         window = out;
     }
-    EXPECT_EQ(readFile(state.resultFileName), expected);
-    EXPECT_EQ(state.predictions.count(), 2 + 2 * 2);
+    EXPECT_EQ(readFile(state.files.resultFileName), expected);
+    EXPECT_EQ(state.results.predictions.count(), 2 + 2 * 2);
 }
 
 TEST(Forecast, OneRunOrFewerKeepsThePropagationResult) {
@@ -277,12 +289,12 @@ TEST(Forecast, OneRunOrFewerKeepsThePropagationResult) {
         TempDir dir;
         AppState state;
         install(state, kTwoOne);
-        state.propagationFileName = dir.write("data.txt", "0.1 0.2\n");
-        state.resultFileName = dir.file("result.erg");
-        state.propagationRuns = runs;
+        state.files.propagationFileName = dir.write("data.txt", "0.1 0.2\n");
+        state.files.resultFileName = dir.file("result.erg");
+        state.results.propagationRuns = runs;
         ASSERT_TRUE(runPropagationChain(state).ok());
-        EXPECT_EQ(readFile(state.resultFileName), "2 1" + dataLine(kTwoOne, {0.1f, 0.2f}) + "\n");
-        EXPECT_EQ(state.predictions.count(), 1);
+        EXPECT_EQ(readFile(state.files.resultFileName), "2 1" + dataLine(kTwoOne, {0.1f, 0.2f}) + "\n");
+        EXPECT_EQ(state.results.predictions.count(), 1);
     }
 }
 
@@ -341,23 +353,28 @@ TEST(PropagationRefusals, LeaveEverythingAsItWas) {
             state.network.outputs.back()[0] = 0.375f;
         }
         const float before[] = {0.5f, 0.25f};
-        ASSERT_TRUE(state.predictions.append(before).ok());
-        state.propagationRuns = c.runs;
-        state.propagationFileName = c.dataFileExists ? dir.write("data.txt", "0.1 0.2 0.3\n") : dir.file("data.txt");
-        state.resultFileName = c.resultFolderExists ? dir.write("result.erg", "earlier") : dir.file("gone/result.erg");
-        const Status s = c.run == Run::Propagation ? runPropagation(state)
-                         : c.run == Run::Chain     ? runPropagationChain(state)
-                                                   : runForecast(state);
+        ASSERT_TRUE(state.results.predictions.append(before).ok());
+        state.results.propagationRuns = c.runs;
+        state.files.propagationFileName =
+            c.dataFileExists ? dir.write("data.txt", "0.1 0.2 0.3\n") : dir.file("data.txt");
+        state.files.resultFileName =
+            c.resultFolderExists ? dir.write("result.erg", "earlier") : dir.file("gone/result.erg");
+        const Status s = c.run == Run::Propagation
+                             ? runPropagation(state.network, state.files.propagationFileName,
+                                              state.files.resultFileName, state.results.predictions)
+                         : c.run == Run::Chain ? runPropagationChain(state)
+                                               : runForecast(state.network, state.results.propagationRuns,
+                                                             state.files.resultFileName, state.results.predictions);
         ASSERT_FALSE(s.ok());
         EXPECT_EQ(s.error().kind, c.kind);
         const std::string message = describe(s.error());
-        const std::string file = std::string(c.fileInMessage) == "data"     ? state.propagationFileName
-                                 : std::string(c.fileInMessage) == "result" ? state.resultFileName
+        const std::string file = std::string(c.fileInMessage) == "data"     ? state.files.propagationFileName
+                                 : std::string(c.fileInMessage) == "result" ? state.files.resultFileName
                                                                             : "";
         EXPECT_EQ(s.error().file, file) << message;
         EXPECT_NE(message.find(c.words), std::string::npos) << message;
         if (c.resultFolderExists) {
-            EXPECT_EQ(readFile(state.resultFileName), "earlier");
+            EXPECT_EQ(readFile(state.files.resultFileName), "earlier");
         }
         EXPECT_EQ(stored(state), std::vector<float>(before, before + 2));
         if (!c.sizes.empty()) {

@@ -33,13 +33,13 @@ TEST_P(RealResults, LoadsTheFirstValuesUpToTheCapacity) {
     const RealCase& c = GetParam();
     TempDir dir;
     AppState state;
-    state.realResultCount = c.capacity;
-    state.realResultFileName = dir.write("real.txt", c.text);
-    ASSERT_TRUE(loadRealResults(state).ok());
-    EXPECT_EQ(state.realResultsRead, std::int16_t(c.read.size()));
+    state.results.realResultCount = c.capacity;
+    state.files.realResultFileName = dir.write("real.txt", c.text);
+    ASSERT_TRUE(loadRealResults(state.files.realResultFileName, state.results).ok());
+    EXPECT_EQ(state.results.realResultsRead, std::int16_t(c.read.size()));
     std::vector<float> expected = c.read;
     expected.resize(std::size_t(c.capacity), 0.0f);
-    EXPECT_EQ(state.realResults, expected);
+    EXPECT_EQ(state.results.realResults, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,16 +64,16 @@ TEST(RealResults, FailuresKeepTheLoadedValues) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         AppState state;
-        state.realResultFileName = dir.write("first.txt", "7 8");
-        ASSERT_TRUE(loadRealResults(state).ok());
-        state.realResultCount = c.capacity;
-        state.realResultFileName = c.fileExists ? dir.write("second.txt", "1 2 3") : dir.file("second.txt");
-        const Status s = loadRealResults(state);
+        state.files.realResultFileName = dir.write("first.txt", "7 8");
+        ASSERT_TRUE(loadRealResults(state.files.realResultFileName, state.results).ok());
+        state.results.realResultCount = c.capacity;
+        state.files.realResultFileName = c.fileExists ? dir.write("second.txt", "1 2 3") : dir.file("second.txt");
+        const Status s = loadRealResults(state.files.realResultFileName, state.results);
         ASSERT_FALSE(s.ok());
         EXPECT_EQ(s.error().kind, c.kind);
-        EXPECT_EQ(s.error().file, state.realResultFileName);
-        EXPECT_EQ(state.realResultsRead, 2);
-        EXPECT_EQ(state.realResults, (std::vector<float>{7, 8, 0, 0, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(s.error().file, state.files.realResultFileName);
+        EXPECT_EQ(state.results.realResultsRead, 2);
+        EXPECT_EQ(state.results.realResults, (std::vector<float>{7, 8, 0, 0, 0, 0, 0, 0, 0, 0}));
     }
 }
 

@@ -60,11 +60,11 @@ TEST(StructureFile, WritesTheLayoutByteForByte) {
     TempDir dir;
     AppState state;
     state.network = networkWithWeights({2, 2, 1}, kTinyWeights);
-    state.learnRate = 0.5f;
-    state.structureFileName = dir.file("tiny.str");
+    state.learning.learnRate = 0.5f;
+    state.files.structureFileName = dir.file("tiny.str");
     EXPECT_EQ(formatStructureFile(state.network, 0.5f), kTinyFile);
-    ASSERT_TRUE(saveStructureFile(state).ok());
-    EXPECT_EQ(readFile(state.structureFileName), kTinyFile);
+    ASSERT_TRUE(saveStructureFile(state.files.structureFileName, state.network, state.learning.learnRate.load()).ok());
+    EXPECT_EQ(readFile(state.files.structureFileName), kTinyFile);
 }
 
 TEST(StructureFile, WritesWeightsThatAreNotFiniteAsMarkers) {
@@ -81,22 +81,23 @@ TEST(StructureFile, WritesWeightsThatAreNotFiniteAsMarkers) {
 TEST(StructureFile, RoundTripKeepsTheShapeAndEveryWeightToSixDecimals) {
     TempDir dir;
     AppState saved;
-    saved.layerCountEntry = 4;
-    saved.inputCountEntry = 3;
-    saved.outputCountEntry = 2;
-    saved.hiddenSizes[0] = 6;
-    saved.hiddenSizes[1] = 3;
-    saved.randomSeed = 1234;
-    saved.enteredLearnRate = 0.3f;
-    ASSERT_TRUE(createNetwork(saved).ok());
+    saved.entries.layerCountEntry = 4;
+    saved.entries.inputCountEntry = 3;
+    saved.entries.outputCountEntry = 2;
+    saved.entries.hiddenSizes[0] = 6;
+    saved.entries.hiddenSizes[1] = 3;
+    saved.entries.randomSeed = 1234;
+    saved.learning.enteredLearnRate = 0.3f;
+    ASSERT_TRUE(createNetwork(saved.entries, saved.network, saved.learning, saved.results).ok());
     // A weight far outside the drawn range, which widens its field.
     saved.network.weights[1].at(2, 4) = -1234.5f;
-    saved.structureFileName = dir.file("net.str");
-    ASSERT_TRUE(saveStructureFile(saved).ok());
+    saved.files.structureFileName = dir.file("net.str");
+    ASSERT_TRUE(saveStructureFile(saved.files.structureFileName, saved.network, saved.learning.learnRate.load()).ok());
 
     AppState opened;
-    opened.structureFileName = saved.structureFileName;
-    ASSERT_TRUE(loadStructureFile(opened).ok());
+    opened.files.structureFileName = saved.files.structureFileName;
+    ASSERT_TRUE(
+        loadStructureFile(opened.files.structureFileName, opened.network, opened.learning, opened.results).ok());
     const Network& a = saved.network;
     const Network& b = opened.network;
     EXPECT_EQ(b.layerCount, 4);
@@ -119,7 +120,7 @@ TEST(StructureFile, RoundTripKeepsTheShapeAndEveryWeightToSixDecimals) {
         }
     }
     EXPECT_EQ(b.weights[1].at(2, 4), -1234.5f);
-    EXPECT_EQ(opened.learnRate.load(), 0.3f);
+    EXPECT_EQ(opened.learning.learnRate.load(), 0.3f);
     // The network opened is complete: unit functions are in place.
     Network& usable = opened.network;
     usable.outputs[0][0] = 1.0f;
@@ -176,17 +177,17 @@ TEST_P(StructureFileFailures, AreReportedAndLeaveTheStateAsItWas) {
     TempDir dir;
     AppState state;
     state.network = networkWithWeights({2, 2, 1}, kTinyWeights);
-    state.learnRate = 0.75f;
-    state.structureFileName = dir.write("bad.str", c.text);
+    state.learning.learnRate = 0.75f;
+    state.files.structureFileName = dir.write("bad.str", c.text);
     const test::StateImage before = imageOf(state);
 
-    const Status s = loadStructureFile(state);
+    const Status s = loadStructureFile(state.files.structureFileName, state.network, state.learning, state.results);
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().kind, c.kind);
     EXPECT_EQ(s.error().exitStatus, c.exitStatus);
-    EXPECT_EQ(s.error().file, state.structureFileName);
+    EXPECT_EQ(s.error().file, state.files.structureFileName);
     const std::string said = describe(s.error());
-    EXPECT_EQ(said.substr(0, state.structureFileName.size() + 2), state.structureFileName + ": ") << said;
+    EXPECT_EQ(said.substr(0, state.files.structureFileName.size() + 2), state.files.structureFileName + ": ") << said;
     EXPECT_NE(said.find(c.message), std::string::npos) << said;
     EXPECT_TRUE(imageOf(state) == before) << "the state changed";
 }
@@ -237,24 +238,24 @@ TEST(StructureFile, AMissingFileIsReportedAndChangesNothing) {
     TempDir dir;
     AppState state;
     state.network = networkWithWeights({2, 1}, {0.5f, -0.25f});
-    state.structureFileName = dir.file("none.str");
+    state.files.structureFileName = dir.file("none.str");
     const test::StateImage before = imageOf(state);
-    const Status s = loadStructureFile(state);
+    const Status s = loadStructureFile(state.files.structureFileName, state.network, state.learning, state.results);
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().kind, ErrorKind::CannotOpen);
-    EXPECT_EQ(s.error().file, state.structureFileName);
+    EXPECT_EQ(s.error().file, state.files.structureFileName);
     EXPECT_TRUE(imageOf(state) == before);
 }
 
 TEST(StructureFile, SavingWithoutANetworkIsRefused) {
     TempDir dir;
     AppState state;
-    state.structureFileName = dir.file("empty.str");
-    const Status s = saveStructureFile(state);
+    state.files.structureFileName = dir.file("empty.str");
+    const Status s = saveStructureFile(state.files.structureFileName, state.network, state.learning.learnRate.load());
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().kind, ErrorKind::NotReady);
-    EXPECT_EQ(s.error().file, state.structureFileName);
-    EXPECT_FALSE(std::filesystem::exists(state.structureFileName));
+    EXPECT_EQ(s.error().file, state.files.structureFileName);
+    EXPECT_FALSE(std::filesystem::exists(state.files.structureFileName));
 }
 
 TEST(StructureFile, AFailedSaveLeavesTheEarlierFileIntact) {
@@ -265,17 +266,17 @@ TEST(StructureFile, AFailedSaveLeavesTheEarlierFileIntact) {
         GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
     }
     AppState state;
-    state.structureFileName = dir.file("small/net.str");
+    state.files.structureFileName = dir.file("small/net.str");
     state.network = networkWithWeights({2, 2, 1}, kTinyWeights);
-    state.learnRate = 0.5f;
-    ASSERT_TRUE(saveStructureFile(state).ok());
+    state.learning.learnRate = 0.5f;
+    ASSERT_TRUE(saveStructureFile(state.files.structureFileName, state.network, state.learning.learnRate.load()).ok());
     // 50 x 50 weights of 12 characters each are 30000 bytes: more than the disk holds.
     state.network = networkWithWeights({50, 50}, std::vector<float>(2500, 0.25f));
-    const Status s = saveStructureFile(state);
+    const Status s = saveStructureFile(state.files.structureFileName, state.network, state.learning.learnRate.load());
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().kind, ErrorKind::CannotWrite);
-    EXPECT_EQ(s.error().file, state.structureFileName);
-    EXPECT_EQ(readFile(state.structureFileName), kTinyFile);
+    EXPECT_EQ(s.error().file, state.files.structureFileName);
+    EXPECT_EQ(readFile(state.files.structureFileName), kTinyFile);
 }
 
 TEST(StructureFile, KeepsTheDecimalPointInAGermanLocale) {
@@ -286,15 +287,16 @@ TEST(StructureFile, KeepsTheDecimalPointInAGermanLocale) {
     TempDir dir;
     AppState state;
     state.network = networkWithWeights({2, 2, 1}, kTinyWeights);
-    state.learnRate = 0.5f;
-    state.structureFileName = dir.file("german.str");
-    ASSERT_TRUE(saveStructureFile(state).ok());
-    EXPECT_EQ(readFile(state.structureFileName), kTinyFile);
+    state.learning.learnRate = 0.5f;
+    state.files.structureFileName = dir.file("german.str");
+    ASSERT_TRUE(saveStructureFile(state.files.structureFileName, state.network, state.learning.learnRate.load()).ok());
+    EXPECT_EQ(readFile(state.files.structureFileName), kTinyFile);
 
     AppState opened;
-    opened.structureFileName = dir.write("point.str", "N0.25 2\n2 1 \n\n 0.75 -1.5 \n");
-    ASSERT_TRUE(loadStructureFile(opened).ok());
-    EXPECT_EQ(opened.learnRate.load(), 0.25f);
+    opened.files.structureFileName = dir.write("point.str", "N0.25 2\n2 1 \n\n 0.75 -1.5 \n");
+    ASSERT_TRUE(
+        loadStructureFile(opened.files.structureFileName, opened.network, opened.learning, opened.results).ok());
+    EXPECT_EQ(opened.learning.learnRate.load(), 0.25f);
     EXPECT_EQ(weightBits(opened.network), bitsOf({0.75f, -1.5f}));
 }
 

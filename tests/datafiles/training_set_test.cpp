@@ -21,8 +21,8 @@ void prepare(AppState& state, const TempDir& dir, std::int16_t observations, con
     if (!state.network.exists()) {
         state.network = test::networkWithWeights({3, 1});
     }
-    state.observationCount = observations;
-    state.trainingFileName = dir.write("train.dat", text);
+    state.entries.observationCount = observations;
+    state.files.trainingFileName = dir.write("train.dat", text);
 }
 
 std::vector<float> bufferOf(const AppState& state) {
@@ -40,7 +40,8 @@ TEST(TrainingSet, ReadsTheFirstNValuesAndIgnoresTheRest) {
         TempDir dir;
         AppState state;
         prepare(state, dir, 2, text);
-        const Status s = loadTrainingSet(state);
+        const Status s = loadTrainingSet(state.files.trainingFileName, state.entries.observationCount, state.network,
+                                         state.patterns);
         ASSERT_TRUE(s.ok()) << describe(s.error());
         EXPECT_EQ(state.patterns.patternCount, 2);
         EXPECT_EQ(state.patterns.width, 3);
@@ -59,7 +60,8 @@ TEST(TrainingSet, EveryLayoutLoadsTheSameValues) {
         TempDir dir;
         AppState state;
         prepare(state, dir, 2, text);
-        const Status s = loadTrainingSet(state);
+        const Status s = loadTrainingSet(state.files.trainingFileName, state.entries.observationCount, state.network,
+                                         state.patterns);
         ASSERT_TRUE(s.ok()) << describe(s.error());
         EXPECT_EQ(bufferOf(state), (std::vector<float>{0.25f, -1.0f, 0.035f, 4.0f, 0.5f, 6.0f})) << text;
     }
@@ -69,14 +71,16 @@ TEST(TrainingSet, FeedsInputsThenTargetsPatternByPattern) {
     TempDir dir;
     AppState state;
     prepare(state, dir, 2, "1 2 3 4 5 6");
-    ASSERT_TRUE(loadTrainingSet(state).ok());
+    ASSERT_TRUE(
+        loadTrainingSet(state.files.trainingFileName, state.entries.observationCount, state.network, state.patterns)
+            .ok());
     Network& net = state.network;
     // n = 2, m = 1: inputs 1 and 2, target 3; then 4, 5 and 6. The bias unit
     // is 1.0 each time.
     const float expected[2][4] = {{1, 1, 2, 3}, {1, 4, 5, 6}};
     for (const auto& pattern : expected) {
         net.outputs[0][0] = -9.0f;
-        feedNextPattern(state);
+        feedNextPattern(state.network, state.patterns);
         EXPECT_EQ(net.outputs[0][0], pattern[0]);
         EXPECT_EQ(net.outputs[0][1], pattern[1]);
         EXPECT_EQ(net.outputs[0][2], pattern[2]);
@@ -101,20 +105,23 @@ TEST_P(TrainingSetFailures, AreReportedAndKeepTheEarlierPatterns) {
     TempDir dir;
     AppState state;
     prepare(state, dir, 2, "9 9 9 8 8 8");
-    ASSERT_TRUE(loadTrainingSet(state).ok());
+    ASSERT_TRUE(
+        loadTrainingSet(state.files.trainingFileName, state.entries.observationCount, state.network, state.patterns)
+            .ok());
     state.patterns.cursor = 3;
     const test::StateImage before = imageOf(state);
 
     prepare(state, dir, c.observations, c.text);
     if (c.text == "<missing>") {
-        state.trainingFileName = dir.file("none.dat");
+        state.files.trainingFileName = dir.file("none.dat");
     }
-    const Status s = loadTrainingSet(state);
+    const Status s =
+        loadTrainingSet(state.files.trainingFileName, state.entries.observationCount, state.network, state.patterns);
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().kind, c.kind);
     EXPECT_EQ(s.error().exitStatus, c.exitStatus);
-    EXPECT_EQ(s.error().file, state.trainingFileName);
-    EXPECT_EQ(describe(s.error()), state.trainingFileName + ": " + c.message);
+    EXPECT_EQ(s.error().file, state.files.trainingFileName);
+    EXPECT_EQ(describe(s.error()), state.files.trainingFileName + ": " + c.message);
     EXPECT_TRUE(imageOf(state) == before) << "the state changed";
 }
 
@@ -148,9 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TrainingSet, NeedsANetworkForItsShape) {
     TempDir dir;
     AppState state;
-    state.observationCount = 1;
-    state.trainingFileName = dir.write("train.dat", "1 2 3");
-    const Status s = loadTrainingSet(state);
+    state.entries.observationCount = 1;
+    state.files.trainingFileName = dir.write("train.dat", "1 2 3");
+    const Status s =
+        loadTrainingSet(state.files.trainingFileName, state.entries.observationCount, state.network, state.patterns);
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().kind, ErrorKind::NotReady);
     EXPECT_FALSE(state.patterns.loaded());
@@ -184,7 +192,9 @@ TEST(TrainingSet, KeepsTheDecimalPointInAGermanLocale) {
     TempDir dir;
     AppState state;
     prepare(state, dir, 1, "0.25 0.5 0.75\n");
-    ASSERT_TRUE(loadTrainingSet(state).ok());
+    ASSERT_TRUE(
+        loadTrainingSet(state.files.trainingFileName, state.entries.observationCount, state.network, state.patterns)
+            .ok());
     EXPECT_EQ(bufferOf(state), (std::vector<float>{0.25f, 0.5f, 0.75f}));
 }
 

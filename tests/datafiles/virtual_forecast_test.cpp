@@ -75,18 +75,18 @@ TEST_P(Slide, DropsTheOldestPatternAndPreparesTheNextInput) {
     const SlideCase& c = GetParam();
     AppState state;
     prepare(state, c.n, c.m, c.patterns);
-    ASSERT_TRUE(slideTrainingWindow(state).ok());
+    ASSERT_TRUE(slideTrainingWindow(state.network, state.patterns, state.results, state.files.trainingFileName).ok());
     EXPECT_EQ(bufferOf(state), c.buffer);
     EXPECT_EQ(column(state.network.savedOutputs[0]), c.nextInput);
     EXPECT_EQ(state.patterns.cursor, 0u);
-    EXPECT_TRUE(state.forecastInputPrepared);
+    EXPECT_TRUE(state.results.forecastInputPrepared);
 
     // Fed again, the buffer gives old pattern 2 first and the new one last.
-    feedNextPattern(state);
+    feedNextPattern(state.network, state.patterns);
     const std::int32_t s = c.n + c.m;
     EXPECT_EQ(state.network.outputs[0][1], c.buffer[0]);
     for (std::int32_t k = 1; k < c.patterns; ++k) {
-        feedNextPattern(state);
+        feedNextPattern(state.network, state.patterns);
     }
     EXPECT_EQ(state.network.targetVector[c.m - 1], c.buffer[std::size_t(c.patterns * s - 1)]);
 }
@@ -126,7 +126,7 @@ TEST(Slide, RefusalsChangeNothing) {
                           Case{"MoreOutputsThanInputs", 1, 2, 3, ErrorKind::BadShape, "only 1 inputs"}}) {
         SCOPED_TRACE(c.name);
         AppState state;
-        state.trainingFileName = "series.dat";
+        state.files.trainingFileName = "series.dat";
         prepare(state, c.n, c.m, 2);
         if (c.fault == 0) {
             freeNetwork(state.network);
@@ -138,11 +138,12 @@ TEST(Slide, RefusalsChangeNothing) {
         }
         const std::vector<float> buffer = state.patterns.loaded() ? bufferOf(state) : std::vector<float>{};
         const std::size_t cursor = state.patterns.cursor;
-        const Status s = slideTrainingWindow(state);
+        const Status s =
+            slideTrainingWindow(state.network, state.patterns, state.results, state.files.trainingFileName);
         ASSERT_FALSE(s.ok());
         EXPECT_EQ(s.error().kind, c.kind);
         EXPECT_NE(describe(s.error()).find(c.words), std::string::npos) << describe(s.error());
-        EXPECT_FALSE(state.forecastInputPrepared);
+        EXPECT_FALSE(state.results.forecastInputPrepared);
         EXPECT_EQ(state.patterns.cursor, cursor);
         if (state.patterns.loaded()) {
             EXPECT_EQ(bufferOf(state), buffer);
@@ -173,21 +174,26 @@ TEST(VirtualPropagation, WritesOneFileWithOneLineFeed) {
     TempDir dir;
     AppState state;
     twoOneWithWeights(state);
-    ASSERT_TRUE(slideTrainingWindow(state).ok());  // next input (1.0; 0.2, 0.9)
-    ASSERT_TRUE(runNextVirtualPropagation(state, dir.path().string()).ok());
+    ASSERT_TRUE(slideTrainingWindow(state.network, state.patterns, state.results, state.files.trainingFileName)
+                    .ok());  // next input (1.0; 0.2, 0.9)
+    ASSERT_TRUE(
+        runNextVirtualPropagation(state.network, state.results, state.files.virtualResultFileName, dir.path().string())
+            .ok());
 
     const float y = forecastOf(0.2f, 0.9f);
     EXPECT_EQ(readFile(dir.file("virt1a.erg")), "2 1\n0.200000 0.900000          " + f(y));
-    EXPECT_EQ(state.virtualRunNumber.load(), 1);
-    EXPECT_EQ(state.virtualResultFileName.get(), "virt1a.erg");
-    EXPECT_EQ(state.predictions.count(), 1);
-    EXPECT_EQ(state.predictions.value(1), y);
+    EXPECT_EQ(state.results.virtualRunNumber.load(), 1);
+    EXPECT_EQ(state.files.virtualResultFileName.get(), "virt1a.erg");
+    EXPECT_EQ(state.results.predictions.count(), 1);
+    EXPECT_EQ(state.results.predictions.value(1), y);
     EXPECT_EQ(column(state.network.outputs[0]), (std::vector<float>{1.0f, 0.2f, 0.9f}));
     EXPECT_EQ(state.network.outputs[1][0], y);
 
     // The next slide takes that forecast as the newest pattern.
-    ASSERT_TRUE(slideTrainingWindow(state).ok());
-    ASSERT_TRUE(runNextVirtualPropagation(state, dir.path().string()).ok());
+    ASSERT_TRUE(slideTrainingWindow(state.network, state.patterns, state.results, state.files.trainingFileName).ok());
+    ASSERT_TRUE(
+        runNextVirtualPropagation(state.network, state.results, state.files.virtualResultFileName, dir.path().string())
+            .ok());
     EXPECT_EQ(readFile(dir.file("virt2a.erg")), "2 1\n0.900000 " + f(y) + "         " + f(forecastOf(0.9f, y)));
     EXPECT_EQ(bufferOf(state), (std::vector<float>{0.1f, 0.2f, 0.9f, 0.2f, 0.9f, y}));
 }
@@ -198,9 +204,9 @@ TEST(VirtualPropagation, AnEmptyFolderMeansTheCurrentDirectory) {
     std::filesystem::current_path(dir.path());
     AppState state;
     twoOneWithWeights(state);
-    state.virtualRunNumber = 124;
-    ASSERT_TRUE(slideTrainingWindow(state).ok());
-    const Status s = runNextVirtualPropagation(state, "");
+    state.results.virtualRunNumber = 124;
+    ASSERT_TRUE(slideTrainingWindow(state.network, state.patterns, state.results, state.files.trainingFileName).ok());
+    const Status s = runNextVirtualPropagation(state.network, state.results, state.files.virtualResultFileName, "");
     std::filesystem::current_path(previous);
     ASSERT_TRUE(s.ok()) << describe(s.error());
     EXPECT_NE(readFile(dir.file("virt125a.erg")), "<missing>");
@@ -223,30 +229,34 @@ TEST(VirtualPropagation, RefusalsAndFailuresChangeNothing) {
         twoOneWithWeights(state);
         std::string folder = dir.path().string();
         if (c.fault != 0) {
-            ASSERT_TRUE(slideTrainingWindow(state).ok());
+            ASSERT_TRUE(
+                slideTrainingWindow(state.network, state.patterns, state.results, state.files.trainingFileName).ok());
         }
         if (c.fault == 1) {
-            state.structureFileName = dir.file("net.str");
-            ASSERT_TRUE(saveStructureFile(state).ok());
-            ASSERT_TRUE(loadStructureFile(state).ok());
+            state.files.structureFileName = dir.file("net.str");
+            ASSERT_TRUE(
+                saveStructureFile(state.files.structureFileName, state.network, state.learning.learnRate.load()).ok());
+            ASSERT_TRUE(
+                loadStructureFile(state.files.structureFileName, state.network, state.learning, state.results).ok());
         } else if (c.fault == 2) {
             folder = dir.file("gone");
         } else if (c.fault == 3) {
             freeNetwork(state.network);
         }
         dir.write("virt1a.erg", "earlier");
-        state.virtualResultFileName.set("virt0a.erg");
+        state.files.virtualResultFileName.set("virt0a.erg");
         const std::vector<float> input =
             state.network.exists() ? column(state.network.outputs[0]) : std::vector<float>{};
-        const Status s = runNextVirtualPropagation(state, folder);
+        const Status s =
+            runNextVirtualPropagation(state.network, state.results, state.files.virtualResultFileName, folder);
         ASSERT_FALSE(s.ok());
         EXPECT_EQ(s.error().kind, c.kind);
         EXPECT_EQ(s.error().file, (std::filesystem::path(folder) / "virt1a.erg").string());
         EXPECT_NE(describe(s.error()).find(c.words), std::string::npos) << describe(s.error());
         EXPECT_EQ(readFile(dir.file("virt1a.erg")), "earlier");
-        EXPECT_EQ(state.virtualRunNumber.load(), 0);
-        EXPECT_EQ(state.virtualResultFileName.get(), "virt0a.erg");
-        EXPECT_EQ(state.predictions.count(), 0);
+        EXPECT_EQ(state.results.virtualRunNumber.load(), 0);
+        EXPECT_EQ(state.files.virtualResultFileName.get(), "virt0a.erg");
+        EXPECT_EQ(state.results.predictions.count(), 0);
         if (state.network.exists()) {
             EXPECT_EQ(column(state.network.outputs[0]), input);
         }

@@ -38,11 +38,11 @@ bool trainOnce(AppState& state, const std::vector<float>& inputs, const std::vec
     setInputs(state.network, inputs);
     setTargets(state.network, targets);
     forwardPass(state.network);
-    if (computeOutputError(state) == 1) {
+    if (computeOutputError(state.network, state.learning.errorTolerance.load(), state.progress) == 1) {
         return true;
     }
     backPropagate(state.network);
-    updateWeights(state);
+    updateWeights(state.network, state.learning.learnRate.load());
     return false;
 }
 
@@ -50,15 +50,15 @@ TEST(LearningStep, WorkedExampleOfATwoOneNetwork) {
     // Bias weight 0.5, input weight -0.25; input 1, target 1, learnRate 0.5.
     AppState state;
     state.network = test::networkWithWeights({2, 1}, {0.5f, -0.25f});
-    state.learnRate = 0.5f;
-    state.errorTolerance = 0.0f;
+    state.learning.learnRate = 0.5f;
+    state.learning.errorTolerance = 0.0f;
     Network& net = state.network;
     setInputs(net, {1.0f});
     setTargets(net, {1.0f});
     forwardPass(net);
-    ASSERT_EQ(computeOutputError(state), 0);
+    ASSERT_EQ(computeOutputError(state.network, state.learning.errorTolerance.load(), state.progress), 0);
     backPropagate(net);
-    updateWeights(state);
+    updateWeights(state.network, state.learning.learnRate.load());
 
     // The same step computed here from the rules: net input
     // 0.5 * 1 + -0.25 * 1 = 0.25 exactly, then each value in double and
@@ -78,7 +78,7 @@ TEST(LearningStep, WorkedExampleOfATwoOneNetwork) {
     EXPECT_EQ(bits(net.deltas[1][0]), bits(delta));
     EXPECT_EQ(bits(net.weights[0].at(0, 0)), bits(bias));
     EXPECT_EQ(bits(net.weights[0].at(0, 1)), bits(weight));
-    EXPECT_EQ(bits(state.maxError.load()), bits(std::fabs(error)));
+    EXPECT_EQ(bits(state.progress.maxError.load()), bits(std::fabs(error)));
 
     EXPECT_NEAR(output, 0.5621765, 1e-7);
     EXPECT_NEAR(error, -0.4378235, 1e-7);
@@ -119,10 +119,11 @@ TEST(ComputeOutputError, TestsEachErrorAgainstTheToleranceAndRaisesMaxError) {
         state.network = test::networkWithWeights({2, 1});
         state.network.outputs[1][0] = c.output;
         state.network.targetVector[0] = c.target;
-        state.errorTolerance = c.tolerance;
-        state.maxError = c.maxErrorBefore;
-        EXPECT_EQ(computeOutputError(state), c.within) << c.name;
-        EXPECT_EQ(state.maxError.load(), c.maxErrorAfter) << c.name;
+        state.learning.errorTolerance = c.tolerance;
+        state.progress.maxError = c.maxErrorBefore;
+        EXPECT_EQ(computeOutputError(state.network, state.learning.errorTolerance.load(), state.progress), c.within)
+            << c.name;
+        EXPECT_EQ(state.progress.maxError.load(), c.maxErrorAfter) << c.name;
         // The target is replaced by the error output - target.
         const float e = float(double(c.output) - double(c.target));
         EXPECT_EQ(bits(state.network.targetVector[0]), bits(e)) << c.name;
@@ -138,21 +139,21 @@ TEST(ComputeOutputError, OneOutputOutsideMakesThePatternOutside) {
         state.network.outputs[1][k] = outputs[k];
         state.network.targetVector[k] = targets[k];
     }
-    state.errorTolerance = 0.25f;
-    EXPECT_EQ(computeOutputError(state), 0);
-    EXPECT_EQ(state.maxError.load(), 0.5f);
+    state.learning.errorTolerance = 0.25f;
+    EXPECT_EQ(computeOutputError(state.network, state.learning.errorTolerance.load(), state.progress), 0);
+    EXPECT_EQ(state.progress.maxError.load(), 0.5f);
     EXPECT_EQ(state.network.targetVector[2], -0.125f);
 }
 
 TEST(LearningStep, WeightsIntoTheHiddenBiasUnitNeverChange) {
     AppState state;
-    state.layerCountEntry = 3;
-    state.inputCountEntry = 3;
-    state.outputCountEntry = 2;
-    state.hiddenSizes[0] = 4;
-    state.randomSeed = 77;
-    state.enteredLearnRate = 0.9f;
-    ASSERT_TRUE(createNetwork(state).ok());
+    state.entries.layerCountEntry = 3;
+    state.entries.inputCountEntry = 3;
+    state.entries.outputCountEntry = 2;
+    state.entries.hiddenSizes[0] = 4;
+    state.entries.randomSeed = 77;
+    state.learning.enteredLearnRate = 0.9f;
+    ASSERT_TRUE(createNetwork(state.entries, state.network, state.learning, state.results).ok());
     const Matrix& w0 = state.network.weights[0];
     const std::vector<float> biasRow(w0.row(0), w0.row(0) + w0.cols);
     const std::vector<std::uint32_t> before = test::weightBits(state.network);
@@ -172,16 +173,16 @@ TEST(LearningStep, MatchesTheScalarModelToTheBitOverManyPatterns) {
     const std::vector<std::vector<std::int32_t>> shapes = {{2, 1}, {4, 3, 2}, {6, 5, 4, 3}, {9, 17, 3}, {18, 7, 9, 5}};
     for (const auto& sizes : shapes) {
         AppState state;
-        state.layerCountEntry = std::int16_t(sizes.size());
-        state.inputCountEntry = std::int16_t(sizes.front() - 1);
-        state.outputCountEntry = std::int16_t(sizes.back());
+        state.entries.layerCountEntry = std::int16_t(sizes.size());
+        state.entries.inputCountEntry = std::int16_t(sizes.front() - 1);
+        state.entries.outputCountEntry = std::int16_t(sizes.back());
         for (std::size_t l = 1; l + 1 < sizes.size(); ++l) {
-            state.hiddenSizes[l - 1] = std::int16_t(sizes[l]);
+            state.entries.hiddenSizes[l - 1] = std::int16_t(sizes[l]);
         }
-        state.randomSeed = std::int16_t(sizes.size() * 31 + sizes[1]);
-        state.enteredLearnRate = 0.7f;
-        state.enteredTolerance = 0.05f;
-        ASSERT_TRUE(createNetwork(state).ok());
+        state.entries.randomSeed = std::int16_t(sizes.size() * 31 + sizes[1]);
+        state.learning.enteredLearnRate = 0.7f;
+        state.learning.enteredTolerance = 0.05f;
+        ASSERT_TRUE(createNetwork(state.entries, state.network, state.learning, state.results).ok());
 
         test::ReferenceNetwork ref;
         ref.sizes = sizes;
@@ -207,7 +208,7 @@ TEST(LearningStep, MatchesTheScalarModelToTheBitOverManyPatterns) {
             const bool refWithin = ref.train(inputs, targets, 0.7f, 0.05f);
             ASSERT_EQ(engineWithin, refWithin) << "pattern " << pattern;
             updates += engineWithin ? 0 : 1;
-            ASSERT_EQ(bits(state.maxError.load()), bits(ref.maxError)) << "pattern " << pattern;
+            ASSERT_EQ(bits(state.progress.maxError.load()), bits(ref.maxError)) << "pattern " << pattern;
             std::size_t l = 0;
             for (const Matrix& w : state.network.weights) {
                 for (std::size_t e = 0; e < w.block.size(); ++e) {

@@ -19,14 +19,14 @@ using test::weightBits;
 // Entries as the parameter dialogs leave them.
 void enter(AppState& state, std::int16_t layers, std::int16_t inputs, std::int16_t outputs,
            std::vector<std::int16_t> hidden, std::int16_t seed) {
-    state.layerCountEntry = layers;
-    state.inputCountEntry = inputs;
-    state.outputCountEntry = outputs;
-    state.hiddenSizes.fill(0);
+    state.entries.layerCountEntry = layers;
+    state.entries.inputCountEntry = inputs;
+    state.entries.outputCountEntry = outputs;
+    state.entries.hiddenSizes.fill(0);
     for (std::size_t k = 0; k < hidden.size(); ++k) {
-        state.hiddenSizes[k] = hidden[k];
+        state.entries.hiddenSizes[k] = hidden[k];
     }
-    state.randomSeed = seed;
+    state.entries.randomSeed = seed;
 }
 
 struct DrawCase {
@@ -42,6 +42,8 @@ TEST(RandomGenerator, DrawsBits16To30OfTheLinearCongruentialState) {
         {0, {0, 5}},
         // The seed -1 is the state 0xFFFFFFFF: -69069 + 5 = 0xFFFEF238 gives 0x7FFE.
         {-1, {32766}},
+        // The seed of the sign edge below.
+        {-15546, {16383, 11277}},
         // The seed of the zero-magnitude weight below: its fourth pair is (13935, 0).
         {20584, {21693, 10466, 19923, 15880, 4950, 9555, 13935, 0}},
     };
@@ -69,11 +71,14 @@ TEST(CreateNetwork, WeightsTakeTheSignFromTheFirstDrawAndTheSizeFromTheSecond) {
         // Draws (21693, 10466) (19923, 15880) (4950, 9555) (13935, 0): the
         // fourth pair would give -0.0 by the sign rule; a magnitude of 0 is +0.0.
         {"zero magnitude", 20584, {float(10466 / 32767.0), float(15880 / 32767.0), float(-9555 / 32767.0), 0.0f}},
+        // Draws (16383, 11277): the largest first draw that still gives a
+        // negative weight.
+        {"sign edge", -15546, {float(-11277 / 32767.0)}},
     };
     for (const WeightCase& c : cases) {
         AppState state;
         enter(state, 2, 3, 1, {}, c.seed);  // sizes 4, 1: one row of four weights
-        ASSERT_TRUE(createNetwork(state).ok()) << c.name;
+        ASSERT_TRUE(createNetwork(state.entries, state.network, state.learning, state.results).ok()) << c.name;
         const Matrix& w = state.network.weights[0];
         for (std::size_t j = 0; j < c.firstWeights.size(); ++j) {
             EXPECT_EQ(std::bit_cast<std::uint32_t>(w.at(0, std::int32_t(j))),
@@ -91,7 +96,7 @@ TEST(CreateNetwork, SameEntriesAndSeedGiveBitIdenticalWeights) {
     AppState second;
     for (AppState* state : {&first, &second}) {
         enter(*state, 4, 5, 2, {7, 4}, -1234);
-        ASSERT_TRUE(createNetwork(*state).ok());
+        ASSERT_TRUE(createNetwork(state->entries, state->network, state->learning, state->results).ok());
     }
     EXPECT_EQ(weightBits(first.network), weightBits(second.network));
     // Every weight lies in [-1, 1].
@@ -109,7 +114,7 @@ TEST(CreateNetwork, LayerSizesCountTheBiasUnitOfInputAndHiddenLayers) {
     // 3 layers, 2 inputs, hidden size 3, 1 output: inputs + 1, the hidden size
     // as entered (bias unit and 2 logistic units), the outputs.
     enter(state, 3, 2, 1, {3}, 1);
-    ASSERT_TRUE(createNetwork(state).ok());
+    ASSERT_TRUE(createNetwork(state.entries, state.network, state.learning, state.results).ok());
     const Network& net = state.network;
     EXPECT_EQ(net.layerCount, 3);
     EXPECT_EQ(net.layerSizes, (std::vector<std::int32_t>{3, 3, 1}));
@@ -124,17 +129,17 @@ TEST(CreateNetwork, LayerSizesCountTheBiasUnitOfInputAndHiddenLayers) {
 TEST(CreateNetwork, TakesTheEnteredLearningValuesAsAbsoluteValues) {
     AppState state;
     enter(state, 2, 1, 1, {}, 1);
-    state.enteredLearnRate = -0.5f;    // the field labelled "Error"
-    state.enteredTolerance = -0.125f;  // the field labelled "Learningrate"
-    ASSERT_TRUE(createNetwork(state).ok());
-    EXPECT_EQ(state.learnRate.load(), 0.5f);
-    EXPECT_EQ(state.errorTolerance.load(), 0.125f);
+    state.learning.enteredLearnRate = -0.5f;    // the field labelled "Error"
+    state.learning.enteredTolerance = -0.125f;  // the field labelled "Learningrate"
+    ASSERT_TRUE(createNetwork(state.entries, state.network, state.learning, state.results).ok());
+    EXPECT_EQ(state.learning.learnRate.load(), 0.5f);
+    EXPECT_EQ(state.learning.errorTolerance.load(), 0.125f);
 
-    state.enteredLearnRate = 0.25f;
-    state.enteredTolerance = -0.0f;
-    applyEnteredParameters(state);
-    EXPECT_EQ(state.learnRate.load(), 0.25f);
-    EXPECT_FALSE(std::signbit(state.errorTolerance.load()));
+    state.learning.enteredLearnRate = 0.25f;
+    state.learning.enteredTolerance = -0.0f;
+    applyEnteredParameters(state.learning);
+    EXPECT_EQ(state.learning.learnRate.load(), 0.25f);
+    EXPECT_FALSE(std::signbit(state.learning.errorTolerance.load()));
 }
 
 struct EntryCase {
@@ -164,14 +169,14 @@ TEST(CreateNetwork, RefusesEntriesThatDescribeNoNetworkAndKeepsTheOldOne) {
     for (const EntryCase& c : cases) {
         AppState state;
         enter(state, 3, 2, 1, {3}, 7);
-        state.enteredLearnRate = 0.25f;
-        state.enteredTolerance = 0.5f;
-        ASSERT_TRUE(createNetwork(state).ok());
+        state.learning.enteredLearnRate = 0.25f;
+        state.learning.enteredTolerance = 0.5f;
+        ASSERT_TRUE(createNetwork(state.entries, state.network, state.learning, state.results).ok());
         const test::StateImage before = imageOf(state);
 
         enter(state, c.layers, c.inputs, c.outputs, c.hidden, 9);
-        state.enteredLearnRate = 0.75f;
-        const Status s = createNetwork(state);
+        state.learning.enteredLearnRate = 0.75f;
+        const Status s = createNetwork(state.entries, state.network, state.learning, state.results);
         EXPECT_EQ(s.ok(), c.accepted) << c.name;
         if (c.accepted) {
             EXPECT_EQ(state.network.layerCount, c.layers) << c.name;

@@ -65,8 +65,8 @@ inline StateImage imageOf(const AppState& state) {
     image.layerCount = state.network.layerCount;
     image.layerSizes = state.network.layerSizes;
     image.weights = weightBits(state.network);
-    image.learnRate = std::bit_cast<std::uint32_t>(state.learnRate.load());
-    image.errorTolerance = std::bit_cast<std::uint32_t>(state.errorTolerance.load());
+    image.learnRate = std::bit_cast<std::uint32_t>(state.learning.learnRate.load());
+    image.errorTolerance = std::bit_cast<std::uint32_t>(state.learning.errorTolerance.load());
     const PatternBuffer& p = state.patterns;
     image.patternCount = p.patternCount;
     image.patternWidth = p.width;

@@ -112,10 +112,10 @@ std::unique_ptr<AppState> makeState(const Case& c) {
             v[n + (p / 3) % m] = (p / 3) % 2 == 0 ? kNaN : -kNaN;
         }
     }
-    state->learnRate.store(c.learnRate);
-    state->errorTolerance.store(c.tolerance);
-    state->maxCycles.store(std::int16_t(c.cycles - 1));
-    resetTrainingProgress(*state);
+    state->learning.learnRate.store(c.learnRate);
+    state->learning.errorTolerance.store(c.tolerance);
+    state->learning.maxCycles.store(std::int16_t(c.cycles - 1));
+    resetTrainingProgress(state->progress, state->patterns);
     return state;
 }
 
@@ -170,9 +170,9 @@ void expectSameNetwork(AppState& scalar, AppState& avx2, bool withBiasNetInputs)
         }
     }
     expectSameBits(a.targetVector, b.targetVector, "errors");
-    expectSameBits(scalar.maxError.load(), avx2.maxError.load(), "maxError");
-    expectSameBits(scalar.lastMaxError.load(), avx2.lastMaxError.load(), "lastMaxError");
-    EXPECT_EQ(scalar.cycleCount.load(), avx2.cycleCount.load());
+    expectSameBits(scalar.progress.maxError.load(), avx2.progress.maxError.load(), "maxError");
+    expectSameBits(scalar.progress.lastMaxError.load(), avx2.progress.lastMaxError.load(), "lastMaxError");
+    EXPECT_EQ(scalar.progress.cycleCount.load(), avx2.progress.cycleCount.load());
 }
 
 std::vector<std::int32_t> deepSizes() {
@@ -245,8 +245,8 @@ void expectCaseReachesItsPoint(const Case& c) {
     for (std::int32_t cycle = 0; cycle < c.cycles; ++cycle) {
         state->patterns.cursor = 0;
         for (std::int32_t p = 0; p < c.patterns; ++p) {
-            feedNextPattern(*state);
-            (learnPattern(*state, plan) != 0 ? within : outside) += 1;
+            feedNextPattern(state->network, state->patterns);
+            (learnPattern(state->network, state->learning, state->progress, plan) != 0 ? within : outside) += 1;
             // Hidden net inputs may be derivatives by now, which are below 1.
             saturated |= any(net.netInputs, [](float v) { return std::fabs(v) > 40.0f; });
             const Matrix& top = net.netInputs.back();
@@ -303,18 +303,22 @@ TEST_P(KernelSameness, TrainingGivesTheSameBits) {
 
     ASSERT_TRUE(setKernelChoice(Kernels::Scalar));
     TrainingEnd scalarEnd{};
-    ASSERT_TRUE(runTrainingCycles(*scalar, {}, &scalarEnd).ok());
+    ASSERT_TRUE(runTrainingCycles(scalar->network, scalar->patterns, scalar->learning, scalar->progress,
+                                  scalar->files.trainingFileName, {}, &scalarEnd)
+                    .ok());
 
     ASSERT_TRUE(setKernelChoice(Kernels::Avx2));
     TrainingEnd avx2End{};
-    ASSERT_TRUE(runTrainingCycles(*avx2, {}, &avx2End).ok());
+    ASSERT_TRUE(runTrainingCycles(avx2->network, avx2->patterns, avx2->learning, avx2->progress,
+                                  avx2->files.trainingFileName, {}, &avx2End)
+                    .ok());
 
     EXPECT_EQ(scalarEnd, avx2End);
     ASSERT_TRUE(setKernelChoice(Kernels::Scalar));
     expectCaseReachesItsPoint(c);
     expectSameNetwork(*scalar, *avx2, false);
     for (std::int32_t k = 0; k < kHistoryEntries; ++k) {
-        EXPECT_EQ(scalar->errorHistory[k].load(), avx2->errorHistory[k].load()) << "sample " << k;
+        EXPECT_EQ(scalar->progress.errorHistory[k].load(), avx2->progress.errorHistory[k].load()) << "sample " << k;
     }
 }
 
@@ -327,12 +331,12 @@ TEST_P(KernelSameness, SingleStepsGiveTheSameBits) {
     for (std::int32_t p = 0; p < c.patterns; ++p) {
         for (auto [state, kernels] : {std::pair{scalar.get(), Kernels::Scalar}, std::pair{avx2.get(), Kernels::Avx2}}) {
             ASSERT_TRUE(setKernelChoice(kernels));
-            feedNextPattern(*state);
+            feedNextPattern(state->network, state->patterns);
             forwardPass(state->network);
             // Every pattern back-propagated, whatever its error.
-            (void)computeOutputError(*state);
+            (void)computeOutputError(state->network, state->learning.errorTolerance.load(), state->progress);
             backPropagate(state->network);
-            updateWeights(*state);
+            updateWeights(state->network, state->learning.learnRate.load());
         }
         expectSameNetwork(*scalar, *avx2, true);
         if (HasFailure()) {
@@ -354,30 +358,41 @@ TEST_P(KernelSameness, NonStandardUnitTablesGiveTheSameBits) {
         EXPECT_FALSE(planTraining(net).standardUnits);
     }
     ASSERT_TRUE(setKernelChoice(Kernels::Scalar));
-    ASSERT_TRUE(runTrainingCycles(*scalar).ok());
+    ASSERT_TRUE(runTrainingCycles(scalar->network, scalar->patterns, scalar->learning, scalar->progress,
+                                  scalar->files.trainingFileName)
+                    .ok());
     ASSERT_TRUE(setKernelChoice(Kernels::Avx2));
-    ASSERT_TRUE(runTrainingCycles(*avx2).ok());
+    ASSERT_TRUE(
+        runTrainingCycles(avx2->network, avx2->patterns, avx2->learning, avx2->progress, avx2->files.trainingFileName)
+            .ok());
     expectSameNetwork(*scalar, *avx2, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Networks, KernelSameness, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-TEST(KernelChoice, ScalarCanAlwaysBeChosenAndAvx2OnlyWhereSupported) {
-    const Kernels previous = kernelChoice();
+// Every test here changes the kernel choice of the process; the fixture puts
+// the earlier one back, also after a failed assertion.
+class KernelChoice : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_TRUE(setKernelChoice(previous_)); }
+
+private:
+    Kernels previous_ = kernelChoice();
+};
+
+TEST_F(KernelChoice, ScalarCanAlwaysBeChosenAndAvx2OnlyWhereSupported) {
     EXPECT_TRUE(setKernelChoice(Kernels::Scalar));
     EXPECT_EQ(kernelChoice(), Kernels::Scalar);
     EXPECT_EQ(setKernelChoice(Kernels::Avx2), avx2Supported());
     EXPECT_EQ(kernelChoice(), avx2Supported() ? Kernels::Avx2 : Kernels::Scalar);
-    EXPECT_TRUE(setKernelChoice(previous));
 }
 
 // The panel path must stay covered by the wide cases above.
-TEST(KernelChoice, LargeFirstLayersTrainFromAPanel) {
+TEST_F(KernelChoice, LargeFirstLayersTrainFromAPanel) {
     if (!avx2Supported()) {
         GTEST_SKIP() << "this CPU has no AVX2";
     }
-    const Kernels previous = kernelChoice();
     ASSERT_TRUE(setKernelChoice(Kernels::Avx2));
     for (const auto& [sizes, panel] :
          {std::pair{std::vector<std::int32_t>{50, 100, 10}, true}, std::pair{std::vector<std::int32_t>{10, 20}, true},
@@ -386,16 +401,14 @@ TEST(KernelChoice, LargeFirstLayersTrainFromAPanel) {
         ASSERT_TRUE(allocateNetwork(sizes, net).ok());
         EXPECT_EQ(!planTraining(net).panel.empty(), panel) << sizes[0] << "-" << sizes[1];
     }
-    ASSERT_TRUE(setKernelChoice(previous));
 }
 
 // A stop request ends the run between two patterns; the weights held in a
 // panel must be back in the network then.
-TEST(KernelChoice, AStoppedRunGivesTheSameBits) {
+TEST_F(KernelChoice, AStoppedRunGivesTheSameBits) {
     if (!avx2Supported()) {
         GTEST_SKIP() << "this CPU has no AVX2";
     }
-    const Kernels previous = kernelChoice();
     const Case c{"Stopped", {50, 100, 10}, 0.3f, 0.2f, 0.0f, kOrdinary, Reaches::Anything, 100, 8};
     std::unique_ptr<AppState> states[2];
     const Kernels kernels[2] = {Kernels::Scalar, Kernels::Avx2};
@@ -409,15 +422,16 @@ TEST(KernelChoice, AStoppedRunGivesTheSameBits) {
             stop.request_stop();
         };
         TrainingEnd end{};
-        ASSERT_TRUE(runTrainingCycles(*states[k], hooks, &end).ok());
+        ASSERT_TRUE(runTrainingCycles(states[k]->network, states[k]->patterns, states[k]->learning, states[k]->progress,
+                                      states[k]->files.trainingFileName, hooks, &end)
+                        .ok());
         EXPECT_EQ(end, TrainingEnd::Stopped);
-        EXPECT_EQ(states[k]->cycleCount.load(), kCyclesPerSample);
+        EXPECT_EQ(states[k]->progress.cycleCount.load(), kCyclesPerSample);
     }
     expectSameNetwork(*states[0], *states[1], false);
-    ASSERT_TRUE(setKernelChoice(previous));
 }
 
-TEST(KernelChoice, StandardTablesAreRecognised) {
+TEST_F(KernelChoice, StandardTablesAreRecognised) {
     Network net;
     ASSERT_TRUE(allocateNetwork({3, 4, 1}, net).ok());
     EXPECT_TRUE(planTraining(net).standardUnits);

@@ -136,6 +136,123 @@ TEST_F(Drawing, ALineSetsBothEndsAndMovesTheCurrentPosition) {
     EXPECT_EQ(got, expected);
 }
 
+std::vector<Point> offsetsFrom(Point origin, const std::vector<Point>& points) {
+    std::vector<Point> out;
+    for (const Point p : points) {
+        out.push_back({p.x - origin.x, p.y - origin.y});
+    }
+    std::sort(out.begin(), out.end(), [](Point a, Point b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    return out;
+}
+
+TEST_F(Drawing, ALineRoundsToTheNearestPelWithTiesTowardItsFirstPoint) {
+    // The two lines of a result grid's cross: half-way rows (x 5 and 15,
+    // where 18 * x / 20 ends in .5) go to the row nearer the first point.
+    const std::vector<Point> rising = {{0, 0},   {1, 1},   {2, 2},   {3, 3},   {4, 4},   {5, 4},   {6, 5},
+                                       {7, 6},   {8, 7},   {9, 8},   {10, 9},  {11, 10}, {12, 11}, {13, 12},
+                                       {14, 13}, {15, 13}, {16, 14}, {17, 15}, {18, 16}, {19, 17}, {20, 18}};
+    const std::vector<Point> falling = {{0, 18}, {1, 17}, {2, 16}, {3, 15}, {4, 14}, {5, 13}, {6, 13},
+                                        {7, 12}, {8, 11}, {9, 10}, {10, 9}, {11, 8}, {12, 7}, {13, 6},
+                                        {14, 5}, {15, 4}, {16, 4}, {17, 3}, {18, 2}, {19, 1}, {20, 0}};
+    struct Case {
+        Point from;
+        Point to;
+        const std::vector<Point>& expected;
+    };
+    const Point p{30, 10};
+    const Case cases[] = {
+        {p, {p.x + 20, p.y + 18}, rising},
+        {{p.x + 20, p.y}, {p.x, p.y + 18}, falling},
+    };
+    for (const Case& c : cases) {
+        {
+            Canvas canvas(client());
+            canvas.erase();
+            canvas.setColor(kDarkBlue);
+            canvas.moveTo(c.from);
+            canvas.lineTo(c.to);
+        }
+        EXPECT_EQ(offsetsFrom(p, inked()), c.expected) << "from " << c.from.x << "," << c.from.y;
+    }
+    // Drawn from its other end a line is the mirror image: ties go the other way.
+    {
+        Canvas canvas(client());
+        canvas.erase();
+        canvas.moveTo({p.x + 20, p.y + 18});
+        canvas.lineTo(p);
+    }
+    const std::vector<Point> backward = offsetsFrom(p, inked());
+    EXPECT_NE(std::find(backward.begin(), backward.end(), Point{5, 5}), backward.end());
+    EXPECT_NE(std::find(backward.begin(), backward.end(), Point{15, 14}), backward.end());
+}
+
+TEST_F(Drawing, LinesReachingFarBeyondTheClientSetOnlyTheirPelsInside) {
+    const int far = 150 + 30 * 32767;  // the right end of the widest result grid
+    std::vector<Point> row;            // y = 5 from x = 70 to the right edge
+    for (int x = 70; x < kWidth; ++x) {
+        row.push_back({x, 5});
+    }
+    std::vector<Point> diagonal;  // y = x + 10 across the client
+    for (int x = 0; x + 10 < kHeight; ++x) {
+        diagonal.push_back({x, x + 10});
+    }
+    std::vector<Point> column;  // x = 3, every row
+    for (int y = 0; y < kHeight; ++y) {
+        column.push_back({3, y});
+    }
+    struct Case {
+        Point from;
+        Point to;
+        const std::vector<Point> expected;
+    };
+    const Case cases[] = {
+        {{70, 5}, {far, 5}, row},
+        {{-far, -far + 10}, {far, far + 10}, diagonal},
+        {{3, far}, {3, -far}, column},
+        {{-5, -5}, {2, 2}, {{0, 0}, {1, 1}, {2, 2}}},
+        {{kWidth + 100, 0}, {kWidth + 200, 0}, {}},
+        {{-far, far}, {far, far}, {}},
+    };
+    for (const Case& c : cases) {
+        {
+            Canvas canvas(client());
+            canvas.erase();
+            canvas.setColor(kDarkBlue);
+            canvas.moveTo(c.from);
+            canvas.lineTo(c.to);
+        }
+        EXPECT_EQ(offsetsFrom({0, 0}, inked()), offsetsFrom({0, 0}, c.expected)) << c.from.x << "," << c.from.y;
+    }
+}
+
+TEST_F(Drawing, OpaqueTextReplacesWhatItsCharacterCellsHeld) {
+    {
+        Canvas canvas(client());
+        canvas.setBackColor(kRed);
+        canvas.setColor(kDarkBlue);
+        canvas.textOpaque({1, 5}, "Last Error");
+        canvas.textOpaque({1, 5}, "ab  ");  // shorter: its cells only
+    }
+    // Four cells of 7 pels from x = 1, rows 5 - 3 .. 5 + 10: red where no glyph is.
+    EXPECT_EQ(test::pixel(client(), 1, 2), kRed);
+    EXPECT_EQ(test::pixel(client(), 28, 15), kRed);
+    EXPECT_EQ(test::pixel(client(), 0, 5), kWhite);
+    EXPECT_EQ(test::pixel(client(), 1, 16), kWhite);
+    EXPECT_EQ(test::pixel(client(), 28, 1), kWhite);
+    int bluePastFourCells = 0;
+    for (int y = 2; y <= 15; ++y) {
+        for (int x = 1; x < 29; ++x) {
+            const Color c = test::pixel(client(), x, y);
+            EXPECT_TRUE(c == kRed || c == kDarkBlue) << x << "," << y;
+        }
+        for (int x = 29; x < 71; ++x) {
+            bluePastFourCells += test::pixel(client(), x, y) == kDarkBlue;
+        }
+    }
+    EXPECT_GT(bluePastFourCells, 0) << "the longer text's later characters stay";
+    EXPECT_EQ(test::drawnTexts(client()), (std::vector<test::DrawnText>{{1, 5, "ab  ", kDarkBlue}}));
+}
+
 TEST_F(Drawing, TextStandsUprightWithItsFeetOnTheBaselineRow) {
     {
         Canvas canvas(client());
@@ -348,6 +465,20 @@ TEST_F(Drawing, ResizingGivesAWhiteImageOfTheNewSizeAndARepaint) {
     EXPECT_EQ(test::pixel(client(), 0, 0), kWhite);
     EXPECT_EQ(erases_, 1);
     EXPECT_EQ(paints_, 1);
+}
+
+TEST_F(Drawing, ShownAgainAfterBeingHiddenTheClientIsRepainted) {
+    test::hideFrame(windows_.frame);
+    test::runUntilIdle();
+    EXPECT_EQ(erases_, 0) << "hiding asks for nothing";
+    showWindow(windows_.frame);
+    test::runUntilIdle();
+    EXPECT_EQ(erases_, 1);
+    EXPECT_EQ(paints_, 1);
+    // Showing the picture again (a Qt paint, as when uncovered) is no repaint.
+    (void)test::shownPixel(client(), 0, 0);
+    test::runUntilIdle();
+    EXPECT_EQ(erases_, 1);
 }
 
 TEST_F(Drawing, ACanvasOnAnObjectWindowDrawsNothing) {

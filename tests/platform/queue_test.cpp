@@ -4,6 +4,7 @@
 #include "platform/threads.h"
 #include "platform/windows.h"
 #include "tests/platform/platform_fixture.h"
+#include "tests/support/wait_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -141,9 +142,8 @@ TEST_F(Queues, ASendFromAWorkerWaitsForTheMainThreadAndReturnsItsResult) {
         },
         0, 0);
     // Not serving the main queue yet: the worker must be waiting, not done.
-    while (test::waitingSends() == 0 && !returned) {
-        std::this_thread::yield();
-    }
+    ASSERT_TRUE(quarvel::test::waitUntil([&] { return test::waitingSends() > 0 || returned; }))
+        << "the worker's send neither waited nor returned";
     EXPECT_FALSE(returned);
     ASSERT_TRUE(test::runUntil([&] { return returned.load(); }));
     worker.join();
@@ -199,9 +199,8 @@ TEST_F(Queues, AWaitingSendReturnsZeroWhenShutdownBeginsAndLaterOnesAtOnce) {
             posted = post(mainClient, kTwiceAndOne, 3);
         },
         0, 0);
-    while (test::waitingSends() == 0) {
-        std::this_thread::yield();
-    }
+    ASSERT_TRUE(quarvel::test::waitUntil([] { return test::waitingSends() > 0; }))
+        << "the worker's send to the main thread never waited";
     beginShutdown();
     worker.join();
     EXPECT_EQ(waited, 0);

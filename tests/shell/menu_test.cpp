@@ -62,12 +62,12 @@ TEST_F(Menu, ShowsTheTemplateUntilItFirstOpensAndThenTheCurrentLanguage) {
 
     // The settings dialog's language change shows at the next opening of any
     // pull-down.
-    program.state().languageOffset = kGermanOffset;
+    program.state().settings.languageOffset = kGermanOffset;
     EXPECT_EQ(test::menuItems(frame), menuWith(kEnglish, false));
     test::openMenu(frame, kOptionMenu);
     EXPECT_EQ(test::menuItems(frame), menuWith(kGerman, false));
 
-    program.state().languageOffset = 0;
+    program.state().settings.languageOffset = 0;
     test::openMenu(frame, kInfoMenu);
     EXPECT_EQ(test::menuItems(frame), menuWith(kEnglish, false));
 }

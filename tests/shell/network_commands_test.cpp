@@ -132,14 +132,14 @@ TEST_F(Commands, PropLoadAndPropagateWriteWhatTheCliWrites) {
         ASSERT_TRUE(choose(program, kPropLoadItem));
         EXPECT_EQ(readFile(first), readFile(cliResult));
         EXPECT_EQ(shell.commandState, kPropLoadCommand);
-        EXPECT_EQ(shell.state.structureFileName, files.network);
-        EXPECT_EQ(shell.state.propagationFileName, files.records);
-        EXPECT_EQ(shell.state.resultFileName, first);
-        EXPECT_EQ(shell.state.propagationRuns, runs);
+        EXPECT_EQ(shell.state.files.structureFileName, files.network);
+        EXPECT_EQ(shell.state.files.propagationFileName, files.records);
+        EXPECT_EQ(shell.state.files.resultFileName, first);
+        EXPECT_EQ(shell.state.results.propagationRuns, runs);
         EXPECT_EQ(shell.menuLocks, (std::array<std::int16_t, 7>{0, 0, 0, 0, 0, 0, 0}));
         EXPECT_GT(invalidations(program, shell.chartFrame), chartBefore) << "the new crosses show at once";
         // Two records, then the forecast's steps: one value each.
-        EXPECT_EQ(shell.state.predictions.count(), 2 + (runs > 1 ? runs : 0));
+        EXPECT_EQ(shell.state.results.predictions.count(), 2 + (runs > 1 ? runs : 0));
         auto boxes = test::takeBoxes();
         ASSERT_EQ(boxes.size(), 3u);
         EXPECT_EQ(boxes[0].title, "Structure/Weight File");
@@ -155,7 +155,7 @@ TEST_F(Commands, PropLoadAndPropagateWriteWhatTheCliWrites) {
         ASSERT_TRUE(choose(program, kPropagateItem));
         EXPECT_EQ(readFile(second), readFile(cliResult));
         EXPECT_EQ(shell.commandState, kPropagateCommand);
-        EXPECT_EQ(shell.state.resultFileName, second);
+        EXPECT_EQ(shell.state.files.resultFileName, second);
         boxes = test::takeBoxes();
         ASSERT_EQ(boxes.size(), 2u);
         EXPECT_EQ(boxes[1].dialogId, kPropagationDialog);
@@ -182,13 +182,13 @@ TEST_F(Commands, CancelEndsPropLoadAndPropagateWhereItIsPressed) {
         const std::string result = files.dir.file("never.erg");
         test::answerNextFileBox(other);
         answerDialog({{kPropagationResultFile, result}, {kPropagationRuns, "1"}}, button);
-        const std::string resultBefore = shell.state.resultFileName;
+        const std::string resultBefore = shell.state.files.resultFileName;
         ASSERT_TRUE(choose(program, kPropagateItem));
-        EXPECT_EQ(shell.state.propagationFileName, other);
-        EXPECT_EQ(shell.state.resultFileName, resultBefore);
+        EXPECT_EQ(shell.state.files.propagationFileName, other);
+        EXPECT_EQ(shell.state.files.resultFileName, resultBefore);
         EXPECT_EQ(readFile(result), "<missing>");
         EXPECT_EQ(shell.menuLocks, (std::array<std::int16_t, 7>{0, 0, 1, 1, 1, 1, 1}));
-        EXPECT_EQ(shell.state.predictions.count(), 0);
+        EXPECT_EQ(shell.state.results.predictions.count(), 0);
         EXPECT_EQ(test::takeBoxes().size(), 2u);
     }
 }
@@ -287,16 +287,16 @@ TEST_F(Commands, RefusalsShowTheirBoxInEitherLanguageAndChangeNothing) {
             prepare(shell.state, c.setup);
             unlockAll(shell);
             shell.commandState = 9;
-            shell.state.toleranceStep = 0.25f;  // Virt.Stru refused does no step reduction
-            shell.state.errorTolerance = 0.5f;
-            const Snapshot before = snapshot(shell);
+            shell.state.learning.toleranceStep = 0.25f;  // Virt.Stru refused does no step reduction
+            shell.state.learning.errorTolerance = 0.5f;
+            const StateSnapshot before = snapshot(shell);
             ASSERT_TRUE(choose(program, c.item));
             const auto boxes = test::takeBoxes();
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].kind, test::BoxKind::MessageBox);
             EXPECT_EQ(boxes[0].title, "QUARVEL 1.0");
             EXPECT_EQ(boxes[0].text, expectedText(c.text, german, german ? c.german : c.english));
-            EXPECT_EQ(snapshot(shell), before);
+            EXPECT_EQ(snapshot(shell), before) << differences(before, snapshot(shell));
             EXPECT_FALSE(isWorkerRunning(shell));
         }
     }
@@ -348,7 +348,7 @@ TEST_F(Commands, CommandsThatChangeWhatAWorkerUsesAreRefusedWhileItRuns) {
     TestProgram program;
     Shell& shell = program.shell();
     quarvel::test::prepareTwoPatternSeries(shell.state);
-    shell.state.forecastInputPrepared = true;
+    shell.state.results.forecastInputPrepared = true;
     unlockAll(shell);
     Gate gate(shell, [](const TraceEvent& e) { return e.kind == TraceKind::WorkBegin; });
     ASSERT_TRUE(startTrainingWorker(shell));
@@ -369,17 +369,17 @@ TEST_F(Commands, CommandsThatChangeWhatAWorkerUsesAreRefusedWhileItRuns) {
         {kSaveItem, "Save", "Speichern"},
     };
     for (const std::int16_t language : {std::int16_t(0), std::int16_t(kGermanOffset)}) {
-        shell.state.languageOffset = language;
+        shell.state.settings.languageOffset = language;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.english);
-            const Snapshot before = snapshot(shell);
+            const StateSnapshot before = snapshot(shell);
             ASSERT_TRUE(choose(program, c.item));
             const auto boxes = test::takeBoxes();
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].text,
                       language == 0 ? "\"" + std::string(c.english) + "\" is not possible while training is running."
                                     : "„" + std::string(c.german) + "“ ist nicht möglich, solange das Training läuft.");
-            EXPECT_EQ(snapshot(shell), before);
+            EXPECT_EQ(snapshot(shell), before) << differences(before, snapshot(shell));
         }
     }
     // The options and About are never refused.
@@ -418,7 +418,7 @@ TEST_F(Commands, AResultOrStructureFileThatCannotBeWrittenLeavesEverythingAsItWa
     const std::string earlierStructure = files.dir.file("earlier.str");
     answerDialog({{kSaveStructureFile, earlierStructure}}, kOkButton);
     ASSERT_TRUE(choose(program, kSaveItem));
-    ASSERT_EQ(shell.state.structureFileName, earlierStructure);
+    ASSERT_EQ(shell.state.files.structureFileName, earlierStructure);
     test::takeBoxes();
 
     struct Case {
@@ -434,7 +434,7 @@ TEST_F(Commands, AResultOrStructureFileThatCannotBeWrittenLeavesEverythingAsItWa
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<std::string> kept{earlierResult, earlierStructure, files.network};
-        const Snapshot before = snapshot(shell, kept);
+        const StateSnapshot before = snapshot(shell, kept);
         const std::string expected = "The file \"" + c.file + "\" cannot be written: " + c.reason + ".";
 
         test::answerNextFileBox(files.records);
@@ -445,9 +445,9 @@ TEST_F(Commands, AResultOrStructureFileThatCannotBeWrittenLeavesEverythingAsItWa
         EXPECT_EQ(boxes[1].dialogId, kPropagationDialog);
         EXPECT_EQ(boxes[1].result, kCancelButton) << "the dialog stays open after the failure";
         EXPECT_EQ(boxes[2].text, expected);
-        Snapshot after = snapshot(shell, kept);
-        after.lines[0] = before.lines[0];  // commandState: Propagate ran
-        EXPECT_EQ(after, before);
+        StateSnapshot after = snapshot(shell, kept);
+        after.values["commandState"] = before.values.at("commandState");  // commandState: Propagate ran
+        EXPECT_EQ(after, before) << differences(before, after);
 
         answerOkThenCancel({{kSaveStructureFile, c.file}});
         ASSERT_TRUE(choose(program, kSaveItem));
@@ -456,8 +456,8 @@ TEST_F(Commands, AResultOrStructureFileThatCannotBeWrittenLeavesEverythingAsItWa
         EXPECT_EQ(boxes[0].result, kCancelButton);
         EXPECT_EQ(boxes[1].text, expected);
         after = snapshot(shell, kept);
-        after.lines[0] = before.lines[0];
-        EXPECT_EQ(after, before);
+        after.values["commandState"] = before.values.at("commandState");
+        EXPECT_EQ(after, before) << differences(before, after);
     }
 }
 
@@ -466,7 +466,7 @@ TEST_F(Commands, LoadFailuresShowTheirBoxAndKeepTheStateAndNoFurtherBoxOpens) {
     TestProgram program;
     Shell& shell = program.shell();
     const std::string notStructure = files.dir.write("bad.str", "X0.5 2\n");
-    const Snapshot before = snapshot(shell);
+    const StateSnapshot before = snapshot(shell);
     test::answerNextFileBox(notStructure);
     test::answerNextMessageBox(platform::MBID_OK);
     ASSERT_TRUE(choose(program, kPropLoadItem));
@@ -474,9 +474,9 @@ TEST_F(Commands, LoadFailuresShowTheirBoxAndKeepTheStateAndNoFurtherBoxOpens) {
     ASSERT_EQ(boxes.size(), 2u) << "no propagation box follows";
     EXPECT_EQ(boxes[1].text,
               "The file \"" + notStructure + "\" is not a structure file: it does not begin with \"N\".");
-    Snapshot after = snapshot(shell);
-    after.lines[0] = before.lines[0];
-    EXPECT_EQ(after, before);
+    StateSnapshot after = snapshot(shell);
+    after.values["commandState"] = before.values.at("commandState");
+    EXPECT_EQ(after, before) << differences(before, after);
 
     // A propagation file that cannot be opened: 1033 stays open.
     test::answerNextFileBox(files.network);
@@ -489,11 +489,11 @@ TEST_F(Commands, LoadFailuresShowTheirBoxAndKeepTheStateAndNoFurtherBoxOpens) {
     EXPECT_EQ(boxes[2].result, kCancelButton);
     EXPECT_EQ(boxes[3].text, "The file \"" + missing + "\" cannot be opened: it does not exist.");
     EXPECT_EQ(readFile(files.dir.file("r.erg")), "<missing>");
-    EXPECT_EQ(shell.state.resultFileName, "");
+    EXPECT_EQ(shell.state.files.resultFileName, "");
     EXPECT_EQ(shell.menuLocks[1], 1) << "nothing propagated, Propagate stays locked";
 
     // Compare Data with a file that is missing.
-    const Snapshot beforeCompare = snapshot(shell);
+    const StateSnapshot beforeCompare = snapshot(shell);
     test::answerNextFileBox(missing);
     test::answerNextMessageBox(platform::MBID_OK);
     ASSERT_TRUE(choose(program, kCompareDataItem));
@@ -501,7 +501,7 @@ TEST_F(Commands, LoadFailuresShowTheirBoxAndKeepTheStateAndNoFurtherBoxOpens) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, "The file \"" + missing + "\" cannot be opened: it does not exist.");
     after = snapshot(shell);
-    after.lines[0] = beforeCompare.lines[0];
+    after.values["commandState"] = beforeCompare.values.at("commandState");
     EXPECT_EQ(after, beforeCompare);
 }
 
@@ -510,14 +510,16 @@ TEST_F(Commands, LoadFailuresShowTheirBoxAndKeepTheStateAndNoFurtherBoxOpens) {
 // The state quarvel-cli virtual trains before its loop: net.str opened and
 // trained on the series with these entries.
 void trainLikeTheCli(AppState& state, const Files& files) {
-    state.structureFileName = files.network;
-    state.trainingFileName = files.training;
-    state.observationCount = 9;
-    state.enteredLearnRate = 0.5f;
-    state.enteredTolerance = 0.05f;
-    state.maxCycles = 300;
+    state.files.structureFileName = files.network;
+    state.files.trainingFileName = files.training;
+    state.entries.observationCount = 9;
+    state.learning.enteredLearnRate = 0.5f;
+    state.learning.enteredTolerance = 0.05f;
+    state.learning.maxCycles = 300;
     ASSERT_TRUE(prepareOpenedNetwork(state).ok());
-    ASSERT_TRUE(runTrainingCycles(state).ok());
+    ASSERT_TRUE(
+        runTrainingCycles(state.network, state.patterns, state.learning, state.progress, state.files.trainingFileName)
+            .ok());
 }
 
 TEST_F(Commands, VirtCycleWritesTheFilesOfTheCliAndEndsWithTheResults) {
@@ -536,9 +538,9 @@ TEST_F(Commands, VirtCycleWritesTheFilesOfTheCliAndEndsWithTheResults) {
     TestProgram program;
     Shell& shell = program.shell();
     trainLikeTheCli(shell.state, files);
-    shell.state.virtualRuns = 3;
-    shell.state.toleranceStep = 0.01f;
-    shell.state.learnRateStep = 0.1f;
+    shell.state.settings.virtualRuns = 3;
+    shell.state.learning.toleranceStep = 0.01f;
+    shell.state.learning.learnRateStep = 0.1f;
     shell.virtualFolder = guiFolder;
     unlockAll(shell);
     test::answerNextDialog({{}, kResultsOk, {}});
@@ -550,7 +552,7 @@ TEST_F(Commands, VirtCycleWritesTheFilesOfTheCliAndEndsWithTheResults) {
         EXPECT_NE(readFile(guiFolder + "/" + name), "<missing>");
         EXPECT_EQ(readFile(guiFolder + "/" + name), readFile(cliFolder + "/" + name));
     }
-    EXPECT_EQ(shell.state.virtualRunNumber.load(), 3);
+    EXPECT_EQ(shell.state.results.virtualRunNumber.load(), 3);
     EXPECT_GE(invalidations(program, shell.chartFrame), 3) << "each step repaints the grid";
     const auto boxes = test::takeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -560,7 +562,7 @@ TEST_F(Commands, VirtCycleWritesTheFilesOfTheCliAndEndsWithTheResults) {
     test::answerNextDialog({{}, kResultsOk, {}});
     ASSERT_TRUE(choose(program, kVirtCycleItem));
     ASSERT_TRUE(program.waitForWorkerDone());
-    EXPECT_EQ(shell.state.virtualRunNumber.load(), 3);
+    EXPECT_EQ(shell.state.results.virtualRunNumber.load(), 3);
     EXPECT_EQ(readFile(guiFolder + "/virt4a.erg"), "<missing>");
     EXPECT_EQ(test::takeBoxes().size(), 1u);
 }
@@ -582,7 +584,7 @@ TEST_F(Commands, VirtuellVirtStruAndVirtPropMoveTheNetworkAlongTheSeries) {
     const float* slid = shell.state.patterns.pattern(8);
     EXPECT_EQ(std::vector<float>(slid, slid + 4), last);
     EXPECT_EQ(shell.state.patterns.pattern(0)[0], secondPattern);
-    EXPECT_TRUE(shell.state.forecastInputPrepared.load());
+    EXPECT_TRUE(shell.state.results.forecastInputPrepared.load());
 
     // Virt.Stru: a step larger than the value leaves it, one that fits is
     // taken off; then the training worker runs.
@@ -594,19 +596,19 @@ TEST_F(Commands, VirtuellVirtStruAndVirtPropMoveTheNetworkAlongTheSeries) {
         {0.0f, 0.1f, 0.5f, 0.5f, 0.0f, 0.0f},
     };
     for (const Reduction& r : reductions) {
-        shell.state.errorTolerance = r.tolerance;
-        shell.state.toleranceStep = r.toleranceStep;
-        shell.state.learnRate = r.rate;
-        shell.state.learnRateStep = r.rateStep;
-        shell.state.cycleCount = 99;
-        shell.state.maxCycles = 5;
+        shell.state.learning.errorTolerance = r.tolerance;
+        shell.state.learning.toleranceStep = r.toleranceStep;
+        shell.state.learning.learnRate = r.rate;
+        shell.state.learning.learnRateStep = r.rateStep;
+        shell.state.progress.cycleCount = 99;
+        shell.state.learning.maxCycles = 5;
         test::answerNextDialog({{}, kResultsOk, {}});
         ASSERT_TRUE(choose(program, kVirtStruItem));
         EXPECT_EQ(shell.commandState, kVirtStruCommand);
-        EXPECT_EQ(shell.state.errorTolerance.load(), r.toleranceAfter);
-        EXPECT_EQ(shell.state.learnRate.load(), r.rateAfter);
+        EXPECT_EQ(shell.state.learning.errorTolerance.load(), r.toleranceAfter);
+        EXPECT_EQ(shell.state.learning.learnRate.load(), r.rateAfter);
         ASSERT_TRUE(program.waitForWorkerDone());
-        EXPECT_LE(shell.state.cycleCount.load(), 6) << "a new training from cycle 0";
+        EXPECT_LE(shell.state.progress.cycleCount.load(), 6) << "a new training from cycle 0";
         EXPECT_EQ(test::takeBoxes().at(0).dialogId, kResultsDialog);
     }
 
@@ -614,22 +616,22 @@ TEST_F(Commands, VirtuellVirtStruAndVirtPropMoveTheNetworkAlongTheSeries) {
     const int chartBefore = invalidations(program, shell.chartFrame);
     ASSERT_TRUE(choose(program, kVirtPropItem));
     EXPECT_EQ(shell.commandState, kVirtPropCommand);
-    EXPECT_EQ(shell.state.virtualRunNumber.load(), 1);
-    EXPECT_EQ(shell.state.virtualResultFileName.get(), "virt1a.erg");
+    EXPECT_EQ(shell.state.results.virtualRunNumber.load(), 1);
+    EXPECT_EQ(shell.state.files.virtualResultFileName.get(), "virt1a.erg");
     EXPECT_EQ(readFile(files.dir.file("virt1a.erg")).substr(0, 4), "3 1\n");
     EXPECT_GT(invalidations(program, shell.chartFrame), chartBefore);
     EXPECT_TRUE(test::takeBoxes().empty());
 
     // A virtual file that cannot be written: number, name, values as before.
     std::filesystem::create_directory(files.dir.file("virt2a.erg"));
-    const Snapshot before = snapshot(shell);
+    const StateSnapshot before = snapshot(shell);
     test::answerNextMessageBox(platform::MBID_OK);
     ASSERT_TRUE(choose(program, kVirtPropItem));
     const auto boxes = test::takeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("virt2a.erg\" cannot be written: it is a folder."), std::string::npos)
         << boxes[0].text;
-    EXPECT_EQ(snapshot(shell), before);
+    EXPECT_EQ(snapshot(shell), before) << differences(before, snapshot(shell));
 }
 
 TEST_F(Commands, AVirtualFileThatCannotBeWrittenInTheLoopGetsItsBoxBeforeTheResults) {
@@ -637,8 +639,8 @@ TEST_F(Commands, AVirtualFileThatCannotBeWrittenInTheLoopGetsItsBoxBeforeTheResu
     TestProgram program;
     Shell& shell = program.shell();
     quarvel::test::prepareTwoPatternSeries(shell.state);
-    shell.state.maxCycles = 3;
-    shell.state.virtualRuns = 3;
+    shell.state.learning.maxCycles = 3;
+    shell.state.settings.virtualRuns = 3;
     shell.virtualFolder = dir.path().string();
     std::filesystem::create_directory(dir.file("virt2a.erg"));
     unlockAll(shell);
@@ -654,7 +656,7 @@ TEST_F(Commands, AVirtualFileThatCannotBeWrittenInTheLoopGetsItsBoxBeforeTheResu
     EXPECT_EQ(boxes[1].dialogId, kResultsDialog);
     EXPECT_NE(readFile(dir.file("virt1a.erg")), "<missing>");
     EXPECT_EQ(readFile(dir.file("virt3a.erg")), "<missing>") << "no later file is written";
-    EXPECT_EQ(shell.state.virtualRunNumber.load(), 1);
+    EXPECT_EQ(shell.state.results.virtualRunNumber.load(), 1);
 }
 
 // --- Save, Compare Data, About, Exit --------------------------------------
@@ -664,19 +666,21 @@ TEST_F(Commands, SaveWritesTheFileQuarvelCliNewWritesForTheSameEntries) {
     TestProgram program;
     Shell& shell = program.shell();
     AppState& state = shell.state;
-    state.layerCountEntry = 3;
-    state.inputCountEntry = 3;
-    state.outputCountEntry = 1;
-    state.hiddenSizes[0] = 4;
-    state.randomSeed = 3;
-    state.observationCount = 9;
-    state.enteredLearnRate = 0.5f;
-    state.enteredTolerance = 0.05f;
-    state.maxCycles = 300;
-    state.trainingFileName = files.training;
+    state.entries.layerCountEntry = 3;
+    state.entries.inputCountEntry = 3;
+    state.entries.outputCountEntry = 1;
+    state.entries.hiddenSizes[0] = 4;
+    state.entries.randomSeed = 3;
+    state.entries.observationCount = 9;
+    state.learning.enteredLearnRate = 0.5f;
+    state.learning.enteredTolerance = 0.05f;
+    state.learning.maxCycles = 300;
+    state.files.trainingFileName = files.training;
     ASSERT_TRUE(prepareNewNetwork(state).ok());
-    ASSERT_TRUE(runTrainingCycles(state).ok());
-    state.structureFileName = "known.str";
+    ASSERT_TRUE(
+        runTrainingCycles(state.network, state.patterns, state.learning, state.progress, state.files.trainingFileName)
+            .ok());
+    state.files.structureFileName = "known.str";
     unlockAll(shell);
     const auto locks = shell.menuLocks;
 
@@ -691,7 +695,7 @@ TEST_F(Commands, SaveWritesTheFileQuarvelCliNewWritesForTheSameEntries) {
     ASSERT_TRUE(choose(program, kSaveItem));
     EXPECT_EQ(shell.commandState, kSaveCommand);
     EXPECT_EQ(readFile(name), readFile(files.network));
-    EXPECT_EQ(state.structureFileName, name);
+    EXPECT_EQ(state.files.structureFileName, name);
     EXPECT_EQ(shell.menuLocks, locks);
     const auto boxes = test::takeBoxes();
     ASSERT_EQ(boxes.size(), 2u);
@@ -713,14 +717,14 @@ TEST_F(Commands, CompareDataLoadsTheRealResultsUpToTheirCapacity) {
         SCOPED_TRACE(c.capacity);
         TestProgram program;
         Shell& shell = program.shell();
-        shell.state.realResultCount = c.capacity;
+        shell.state.results.realResultCount = c.capacity;
         const int chartBefore = invalidations(program, shell.chartFrame);
         test::answerNextFileBox(file);
         ASSERT_TRUE(choose(program, kCompareDataItem));
         EXPECT_EQ(shell.commandState, kCompareDataCommand);
-        EXPECT_EQ(shell.state.realResultFileName, file);
-        EXPECT_EQ(shell.state.realResultsRead, c.read);
-        EXPECT_EQ(shell.state.realResults.size(), c.size);
+        EXPECT_EQ(shell.state.files.realResultFileName, file);
+        EXPECT_EQ(shell.state.results.realResultsRead, c.read);
+        EXPECT_EQ(shell.state.results.realResults.size(), c.size);
         EXPECT_GT(invalidations(program, shell.chartFrame), chartBefore);
         const auto boxes = test::takeBoxes();
         ASSERT_EQ(boxes.size(), 1u);
@@ -729,18 +733,20 @@ TEST_F(Commands, CompareDataLoadsTheRealResultsUpToTheirCapacity) {
     // A negative capacity is refused as the core refuses it.
     TestProgram program({"D"});
     Shell& shell = program.shell();
-    shell.state.realResultCount = -1;
-    const Snapshot before = snapshot(shell);
+    shell.state.results.realResultCount = -1;
+    const StateSnapshot before = snapshot(shell);
     test::answerNextFileBox(file);
     test::answerNextMessageBox(platform::MBID_OK);
     ASSERT_TRUE(choose(program, kCompareDataItem));
     const auto boxes = test::takeBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].title, "Datei mit realen Ergebnissen");
-    EXPECT_NE(boxes[1].text.find(file), std::string::npos) << boxes[1].text;
-    Snapshot after = snapshot(shell);
-    after.lines[0] = before.lines[0];
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(boxes[1].text,
+              "Die realen Ergebnisse können nicht geladen werden: ihre Menge unter „Einstellung“ ist -1, sie darf "
+              "nicht negativ sein.");
+    StateSnapshot after = snapshot(shell);
+    after.values["commandState"] = before.values.at("commandState");
+    EXPECT_EQ(after, before) << differences(before, after);
 }
 
 TEST_F(Commands, AboutShowsTheSameDialogInBothLanguagesAndExitClosesTheMainWindow) {
@@ -784,9 +790,9 @@ TEST_F(Commands, SettingsComeBackAsTheirShownTextsWithoutTyping) {
     Shell& shell = program.shell();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
-        shell.state.toleranceStep = c.step;
-        shell.state.learnRateStep = c.step;
-        shell.state.maxCycles = std::int16_t(40000 - 65536);  // 40000 typed: -25536
+        shell.state.learning.toleranceStep = c.step;
+        shell.state.learning.learnRateStep = c.step;
+        shell.state.learning.maxCycles = std::int16_t(40000 - 65536);  // 40000 typed: -25536
         const int chartBefore = invalidations(program, shell.chartFrame);
         answerDialog({}, kOkButton);
         ASSERT_TRUE(choose(program, kDefaultItem));
@@ -796,15 +802,15 @@ TEST_F(Commands, SettingsComeBackAsTheirShownTextsWithoutTyping) {
         EXPECT_EQ(boxes[0].items.at(kSettingsToleranceStep), c.shown);
         EXPECT_EQ(boxes[0].items.at(kSettingsLearnRateStep), c.shown);
         EXPECT_EQ(boxes[0].items.at(kSettingsMaxCycles), "-2553");
-        EXPECT_EQ(shell.state.toleranceStep.load(), c.stored);
-        EXPECT_EQ(shell.state.learnRateStep.load(), c.stored);
-        EXPECT_EQ(shell.state.maxCycles.load(), -2553);
+        EXPECT_EQ(shell.state.learning.toleranceStep.load(), c.stored);
+        EXPECT_EQ(shell.state.learning.learnRateStep.load(), c.stored);
+        EXPECT_EQ(shell.state.learning.maxCycles.load(), -2553);
         EXPECT_EQ(shell.commandState, kDefaultCommand);
         EXPECT_GT(invalidations(program, shell.chartFrame), chartBefore);
     }
     // The defaults all fit their fields and come back as they were.
     TestProgram fresh;
-    const Snapshot before = snapshot(fresh.shell());
+    const StateSnapshot before = snapshot(fresh.shell());
     answerDialog({}, kOkButton);
     ASSERT_TRUE(choose(fresh, kDefaultItem));
     const auto boxes = test::takeBoxes();
@@ -823,9 +829,9 @@ TEST_F(Commands, SettingsComeBackAsTheirShownTextsWithoutTyping) {
         }
     }
     EXPECT_EQ(fields, shown);
-    Snapshot after = snapshot(fresh.shell());
-    after.lines[0] = before.lines[0];
-    EXPECT_EQ(after, before);
+    StateSnapshot after = snapshot(fresh.shell());
+    after.values["commandState"] = before.values.at("commandState");
+    EXPECT_EQ(after, before) << differences(before, after);
 }
 
 TEST_F(Commands, TheLanguageFieldSwitchesEveryTextOnlyForAnUppercaseD) {
@@ -840,7 +846,7 @@ TEST_F(Commands, TheLanguageFieldSwitchesEveryTextOnlyForAnUppercaseD) {
         test::runUntilIdle();
         answerDialog({{kSettingsLanguage, c.typed}}, kOkButton);
         ASSERT_TRUE(choose(program, kDefaultItem));
-        EXPECT_EQ(shell.state.languageOffset, c.german ? kGermanOffset : 0);
+        EXPECT_EQ(shell.state.settings.languageOffset, c.german ? kGermanOffset : 0);
         EXPECT_EQ(program.count(TraceKind::Post, msgSettingsChanged), 1);
         auto boxes = test::takeBoxes();
         ASSERT_EQ(boxes.size(), 1u);
@@ -884,12 +890,12 @@ TEST_F(Commands, CancelAndHelpInTheSettingsChangeNothing) {
     for (const int button : {kCancelButton, kHelpButton}) {
         TestProgram program;
         Shell& shell = program.shell();
-        const Snapshot before = snapshot(shell);
+        const StateSnapshot before = snapshot(shell);
         answerDialog({{kSettingsLanguage, "D"}, {kSettingsMaxCycles, "7"}}, button);
         ASSERT_TRUE(choose(program, kDefaultItem));
-        Snapshot after = snapshot(shell);
-        after.lines[0] = before.lines[0];
-        EXPECT_EQ(after, before);
+        StateSnapshot after = snapshot(shell);
+        after.values["commandState"] = before.values.at("commandState");
+        EXPECT_EQ(after, before) << differences(before, after);
         EXPECT_EQ(program.count(TraceKind::Post, msgSettingsChanged), 0);
         test::takeBoxes();
     }
@@ -901,8 +907,8 @@ TEST_F(Commands, StopEndsATrainingHeldAtItsFirstChartSample) {
     TestProgram program;
     Shell& shell = program.shell();
     quarvel::test::prepareTwoPatternSeries(shell.state);
-    shell.state.errorTolerance = 0.0f;  // never met
-    shell.state.maxCycles = 30000;
+    shell.state.learning.errorTolerance = 0.0f;  // never met
+    shell.state.learning.maxCycles = 30000;
     unlockAll(shell);
     Gate gate(shell, [](const TraceEvent& e) { return e.kind == TraceKind::Post && e.msg == msgDrawChart; });
     test::answerNextDialog({{}, kResultsOk, {}});
@@ -913,8 +919,8 @@ TEST_F(Commands, StopEndsATrainingHeldAtItsFirstChartSample) {
     gate.open();
     ASSERT_TRUE(program.waitForWorkerDone());
     // The sample follows cycle 6; the stop is seen before the next pattern.
-    EXPECT_EQ(shell.state.cycleCount.load(), 6);
-    EXPECT_EQ(shell.state.historyLength.load(), 1);
+    EXPECT_EQ(shell.state.progress.cycleCount.load(), 6);
+    EXPECT_EQ(shell.state.progress.historyLength.load(), 1);
     EXPECT_EQ(test::takeBoxes().at(0).dialogId, kResultsDialog);
     EXPECT_FALSE(test::chooseMenuItem(shell.mainFrame, kStopItem));
 }
@@ -931,9 +937,9 @@ TEST_F(Commands, StopEndsAVirtualLoopWithoutAFileForTheStepItStoppedIn) {
     const float values[] = {0.1f, 0.2f, 0.3f, 0.2f, 0.3f, 0.4f, 0.3f, 0.4f, 0.2f};
     std::copy(values, values + 9, shell.state.patterns.values.data());
     shell.state.patterns.patternCount = 3;
-    shell.state.errorTolerance = 0.0f;
-    shell.state.maxCycles = 10;
-    shell.state.virtualRuns = 5;
+    shell.state.learning.errorTolerance = 0.0f;
+    shell.state.learning.maxCycles = 10;
+    shell.state.settings.virtualRuns = 5;
     shell.virtualFolder = dir.path().string();
     unlockAll(shell);
     int samples = 0;
@@ -946,7 +952,7 @@ TEST_F(Commands, StopEndsAVirtualLoopWithoutAFileForTheStepItStoppedIn) {
     ASSERT_TRUE(choose(program, kStopItem));
     gate.open();
     ASSERT_TRUE(program.waitForWorkerDone());
-    EXPECT_EQ(shell.state.virtualRunNumber.load(), 1);
+    EXPECT_EQ(shell.state.results.virtualRunNumber.load(), 1);
     EXPECT_NE(readFile(dir.file("virt1a.erg")), "<missing>");
     EXPECT_EQ(readFile(dir.file("virt2a.erg")), "<missing>");
     EXPECT_EQ(test::takeBoxes().at(0).dialogId, kResultsDialog);

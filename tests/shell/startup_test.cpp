@@ -42,7 +42,7 @@ TEST_F(Startup, TheFirstCharacterOfTheFirstArgumentChoosesTheLanguage) {
         SCOPED_TRACE(c.name);
         TestProgram program(c.args);
         ASSERT_TRUE(program.started());
-        EXPECT_EQ(program.state().languageOffset, c.offset);
+        EXPECT_EQ(program.state().settings.languageOffset, c.offset);
         test::runUntilIdle();
         const auto texts = test::drawnTexts(program.shell().mainClient);
         ASSERT_FALSE(texts.empty());
@@ -66,7 +66,7 @@ TEST_F(Startup, MakesBothWindowsAsksTheChartForItsGridAndStartsFromTheInitialSta
     EXPECT_EQ(shell.commandState, 1);
     EXPECT_EQ(program.state().network.layerCount, 0);
     EXPECT_EQ(shell.menuLocks, (std::array<std::int16_t, 7>{0, 1, 1, 1, 1, 1, 1}));
-    for (const auto& entry : program.state().errorHistory) {
+    for (const auto& entry : program.state().progress.errorHistory) {
         EXPECT_EQ(entry.load(), 0);
     }
 

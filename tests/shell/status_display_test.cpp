@@ -90,32 +90,33 @@ TEST_F(StatusDisplay, DrawsEveryRowAtItsPointWithItsFieldWidthAndFormat) {
         {"LongNamesARunningCountAndANetwork",
          {},
          [](AppState& s) {
-             s.trainingFileName = "/home/user/series/sunspots-training-1749-2023.dat";
-             s.structureFileName = "net.str";
-             s.virtualResultFileName.set("virt12a.erg");
-             s.resultFileName = "Größenvergleich-der-Ergebnisse-für-1999.erg";  // cut by characters
-             s.cycleCount = 1234;
-             s.maxError = 0.25f;
-             s.lastMaxError = 123.456f;  // "123.456001 " is 11 characters: the blank goes
-             s.learnRate = 0.5f;
-             s.errorTolerance = 0.05f;
+             s.files.trainingFileName = "/home/user/series/sunspots-training-1749-2023.dat";
+             s.files.structureFileName = "/home/user/series/sunspots.str";  // 30 characters: whole
+             s.files.virtualResultFileName.set("virt12a.erg");
+             s.files.resultFileName = "Größenvergleich-der-Ergebnisse-für-1999.erg";  // its end, by characters
+             s.progress.cycleCount = 1234;
+             s.progress.maxError = 0.25f;
+             s.progress.lastMaxError = 123.456f;  // "123.456001 " is 11 characters: the blank goes
+             s.learning.learnRate = 0.5f;
+             s.learning.errorTolerance = 0.05f;
              ASSERT_TRUE(allocateNetwork({5, 4, 1}, s.network).ok());
          },
          470,
          {"Neuronal Net Data",
           kEnglishLabels,
-          {"/home/user/series/sunspots-tra", "net.str", "", "virt12a.erg", "Größenvergleich-der-Ergebnisse",
-           "1234      ", "0.250000  ", "123.456001", "0.500000  ", "0.050000  ", "3         "},
+          {"...pots-training-1749-2023.dat", "/home/user/series/sunspots.str", "", "virt12a.erg",
+           "...der-Ergebnisse-für-1999.erg", "1234      ", "0.250000  ", "123.456001", "0.500000  ", "0.050000  ",
+           "3         "},
           {"5         ", "4         ", "1         "},
           {}}},
         {"NonFiniteValuesNoNetworkAndNamesNeverSet",
          {"D"},
          [&](AppState& s) {
-             s.cycleCount = 2147483647;  // "2147483647 " loses its blank
-             s.maxError = nan;
-             s.lastMaxError = inf;
-             s.learnRate = -inf;
-             s.errorTolerance = 1e10f;  // "10000000000.000000 "
+             s.progress.cycleCount = 2147483647;  // "2147483647 " loses its blank
+             s.progress.maxError = nan;
+             s.progress.lastMaxError = inf;
+             s.learning.learnRate = -inf;
+             s.learning.errorTolerance = 1e10f;  // "10000000000.000000 "
          },
          470,
          {"Aktuelle Netzdaten",
@@ -195,8 +196,8 @@ TEST_F(StatusDisplay, TheTimeRowShowsTheStartAndTheTimeOfDrawingOnceATrainingHas
     start.tm_min = 5;
     start.tm_sec = 7;
     start.tm_isdst = -1;
-    program.state().startTime = std::int64_t(std::mktime(&start));
-    program.state().startTimeValid = 1;
+    program.state().progress.startTime = std::int64_t(std::mktime(&start));
+    program.state().progress.startTimeValid = 1;
     const std::time_t before = std::time(nullptr);
     repaint(program);
     const std::time_t after = std::time(nullptr);

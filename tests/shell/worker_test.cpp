@@ -22,6 +22,7 @@
 #include "tests/shell/test_program.h"
 #include "tests/support/series_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
 
 namespace quarvel::shell::testing {
 namespace {
@@ -34,7 +35,7 @@ using Lines = std::vector<std::string>;
 // The two-pattern series of the virtual-loop tests, with a cycle limit.
 void prepareSeries(AppState& state) {
     quarvel::test::prepareTwoPatternSeries(state);
-    state.maxCycles = 10;
+    state.learning.maxCycles = 10;
 }
 
 // A training that would take many seconds: tolerance 0 is never met, so it
@@ -48,9 +49,9 @@ void prepareLongTraining(AppState& state) {
     }
     state.patterns.patternCount = kPatterns;
     state.patterns.width = 21;
-    state.learnRate = 0.0f;
-    state.errorTolerance = 0.0f;
-    state.maxCycles = 32767;
+    state.learning.learnRate = 0.0f;
+    state.learning.errorTolerance = 0.0f;
+    state.learning.maxCycles = 32767;
 }
 
 Lines without(Lines lines, const std::string& line) {
@@ -105,8 +106,8 @@ TEST_F(Workers, ATrainingRunHandsOverInOrderAndEndsWithTheResultsDialog) {
     ASSERT_TRUE(program.started());
     Shell& shell = program.shell();
     prepareSeries(program.state());
-    program.state().errorTolerance = 0.0f;  // never met: 11 + 1 cycles, chart samples after 6 and 12
-    program.state().maxCycles = 11;
+    program.state().learning.errorTolerance = 0.0f;  // never met: 11 + 1 cycles, chart samples after 6 and 12
+    program.state().learning.maxCycles = 11;
     test::runUntilIdle();
     const std::size_t start = program.handOffs().size();
     test::takeBoxes();
@@ -122,21 +123,26 @@ TEST_F(Workers, ATrainingRunHandsOverInOrderAndEndsWithTheResultsDialog) {
 
     const Lines lines = since(program.handOffs(), start);
     const std::string destroyed = "worker: WM_DESTROY @ trainWorker";
-    EXPECT_EQ(without(lines, destroyed), handOff("trainWorker", "msgTrainWorkerReady", {}));
+    // The first chart sample repaints the main window to show the progress;
+    // the second, a few microseconds later, is within the tenth of a second.
+    EXPECT_EQ(without(lines, destroyed), handOff("trainWorker", "msgTrainWorkerReady", {"worker: repaint mainFrame"}));
     EXPECT_EQ(onWorker(lines).back(), destroyed) << "the object window goes after msgWorkerDone";
 
     // Each chart sample is posted from the training to the chart, which
-    // takes it on the main thread.
-    EXPECT_EQ(program.state().historyLength.load(), 2);
+    // takes it on the main thread (the chart's own repaint at start-up took
+    // one before).
+    EXPECT_EQ(program.state().progress.historyLength.load(), 2);
     int posted = 0;
     int taken = 0;
+    bool working = false;
     for (const Traced& t : program.trace()) {
-        if (t.event.msg == msgDrawChart) {
+        if (t.event.msg == msgDrawChart && working) {
             posted += t.event.kind == TraceKind::Post && !t.onMainThread && t.event.window == shell.chartFrame;
             taken +=
                 t.event.kind == TraceKind::Receive && t.onMainThread && program.windowName(t.event.window) == "chart";
         }
         if (t.event.kind == TraceKind::WorkBegin) {
+            working = true;
             // Priority class 1 (idle time) runs the worker at the lowest priority.
             EXPECT_EQ(t.nice, 19);
         }
@@ -144,9 +150,9 @@ TEST_F(Workers, ATrainingRunHandsOverInOrderAndEndsWithTheResultsDialog) {
     EXPECT_EQ(posted, 2);
     EXPECT_EQ(taken, 2);
 
-    EXPECT_EQ(program.state().startTimeValid.load(), 1);
-    EXPECT_GE(program.state().startTime.load(), std::int64_t(before));
-    EXPECT_LE(program.state().startTime.load(), std::int64_t(after));
+    EXPECT_EQ(program.state().progress.startTimeValid.load(), 1);
+    EXPECT_GE(program.state().progress.startTime.load(), std::int64_t(before));
+    EXPECT_LE(program.state().progress.startTime.load(), std::int64_t(after));
 
     // The results dialog shows the counters after the loop; then items 1005
     // to 1010 are unlocked.
@@ -178,7 +184,7 @@ TEST_F(Workers, AVirtualLoopOfThreeStepsRepaintsBothWindowsAfterEachStep) {
     TestProgram program;
     Shell& shell = program.shell();
     prepareSeries(program.state());
-    program.state().virtualRuns = 3;
+    program.state().settings.virtualRuns = 3;
     shell.virtualFolder = dir.path().string();
     // The run number at each step's message: the step's file is written before it.
     std::vector<int> runNumbers;
@@ -186,7 +192,7 @@ TEST_F(Workers, AVirtualLoopOfThreeStepsRepaintsBothWindowsAfterEachStep) {
     const std::thread::id mainThread = std::this_thread::get_id();
     shell.trace = [&, record, mainThread](const TraceEvent& e) {
         if (e.kind == TraceKind::Post && e.msg == msgVirtualStepDone && std::this_thread::get_id() != mainThread) {
-            runNumbers.push_back(program.state().virtualRunNumber.load());
+            runNumbers.push_back(program.state().results.virtualRunNumber.load());
         }
         record(e);
     };
@@ -215,7 +221,7 @@ TEST_F(Workers, AVirtualLoopOfThreeStepsRepaintsBothWindowsAfterEachStep) {
         EXPECT_NE(readFile(dir.file(name)), "<missing>") << name;
     }
     EXPECT_EQ(readFile(dir.file("virt4a.erg")), "<missing>");
-    EXPECT_EQ(program.state().startTimeValid.load(), 0) << "only the training worker sets the start time";
+    EXPECT_EQ(program.state().progress.startTimeValid.load(), 0) << "only the training worker sets the start time";
 
     const auto boxes = test::takeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -247,8 +253,8 @@ TEST_F(Workers, AVirtualLoopWithNothingToDoStillShowsTheResults) {
         if (c.network) {
             prepareSeries(program.state());
         }
-        program.state().virtualRuns = c.runs;
-        program.state().virtualRunNumber = c.runNumber;
+        program.state().settings.virtualRuns = c.runs;
+        program.state().results.virtualRunNumber = c.runNumber;
         test::runUntilIdle();
         const std::size_t start = program.handOffs().size();
         answerResults();
@@ -256,7 +262,7 @@ TEST_F(Workers, AVirtualLoopWithNothingToDoStillShowsTheResults) {
         ASSERT_TRUE(program.waitForWorkerDone());
         EXPECT_EQ(without(since(program.handOffs(), start), "worker: WM_DESTROY @ loopWorker"),
                   handOff("loopWorker", "msgLoopWorkerReady", {}));
-        EXPECT_EQ(program.state().virtualRunNumber.load(), c.runNumber);
+        EXPECT_EQ(program.state().results.virtualRunNumber.load(), c.runNumber);
         const auto boxes = test::takeBoxes();
         ASSERT_EQ(boxes.size(), 1u) << "no message box: there was nothing to do";
         EXPECT_EQ(boxes[0].dialogId, 4031);
@@ -288,12 +294,12 @@ TEST_F(Workers, ClosingTheMainWindowDuringATrainingRunEndsTheProgramAtOnce) {
         TestProgram program;
         prepareLongTraining(program.state());
         ASSERT_TRUE(startTrainingWorker(program.shell()));
-        ASSERT_TRUE(test::runUntil([&] { return program.state().cycleCount.load() > 0; }));
+        ASSERT_TRUE(test::runUntil([&] { return program.state().progress.cycleCount.load() > 0; }));
         test::closeFrame(program.shell().mainFrame);
         platform::runMessageLoop();
         program.end();
         EXPECT_FALSE(isWorkerRunning(program.shell()));
-        EXPECT_LE(program.state().cycleCount.load(), 32767) << "the run was cut short";
+        EXPECT_LE(program.state().progress.cycleCount.load(), 32767) << "the run was cut short";
         EXPECT_EQ(program.count(TraceKind::Receive, msgWorkerDone), 0);
         EXPECT_TRUE(test::takeBoxes().empty());
     }
@@ -309,9 +315,9 @@ TEST_F(Workers, EndingTheProgramWhileTheWorkerWaitsInItsReadyMessageReleasesIt) 
         test::runUntilIdle();
         const std::size_t start = program.handOffs().size();
         ASSERT_TRUE(startTrainingWorker(program.shell()));
-        for (int wait = 0; wait < 60000 && test::waitingSends() == 0; ++wait) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        ASSERT_TRUE(quarvel::test::waitUntil([] { return test::waitingSends() > 0; },
+                                             [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }))
+            << "the worker's ready message never waited";
         ASSERT_EQ(test::waitingSends(), 1);
         program.end();
         EXPECT_EQ(onWorker(since(program.handOffs(), start)),

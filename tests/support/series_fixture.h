@@ -25,8 +25,8 @@ inline void prepareTwoPatternSeries(AppState& state) {
     state.network.outputs[0][1] = 0.2f;
     state.network.outputs[0][2] = 0.3f;
     state.network.outputs[1][0] = 0.5f;
-    state.learnRate = 0.0f;
-    state.errorTolerance = 0.5f;
+    state.learning.learnRate = 0.0f;
+    state.learning.errorTolerance = 0.5f;
 }
 
 }  // namespace quarvel::test

@@ -22,7 +22,7 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::write(const std::string& name, const std::string& content) const {
-    const std::string full = file(name);
+    std::string full = file(name);
     std::ofstream(full, std::ios::binary) << content;
     return full;
 }

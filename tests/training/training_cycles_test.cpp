@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,8 @@
 #include "engine/create_network.h"
 #include "tests/engine/reference_network.h"
 #include "tests/engine/test_networks.h"
+#include "tests/support/wait_limit.h"
+#include "training/error_history.h"
 #include "training/training_cycles.h"
 
 namespace quarvel {
@@ -31,10 +34,10 @@ void prepare(AppState& state, const std::vector<std::int32_t>& sizes, const std:
     const Status s = parseTrainingSet(patterns, "train.dat", count, state.network.inputCount(),
                                       state.network.outputCount(), state.patterns);
     ASSERT_TRUE(s.ok()) << describe(s.error());
-    state.learnRate = learnRate;
-    state.errorTolerance = tolerance;
-    state.maxCycles = maxCycles;
-    resetTrainingProgress(state);
+    state.learning.learnRate = learnRate;
+    state.learning.errorTolerance = tolerance;
+    state.learning.maxCycles = maxCycles;
+    resetTrainingProgress(state.progress, state.patterns);
 }
 
 struct Outcome {
@@ -50,7 +53,8 @@ Outcome train(AppState& state, std::stop_token stop = {}) {
         ++run.samples;
     };
     hooks.stop = stop;
-    run.status = runTrainingCycles(state, hooks, &run.end);
+    run.status = runTrainingCycles(state.network, state.patterns, state.learning, state.progress,
+                                   state.files.trainingFileName, hooks, &run.end);
     return run;
 }
 
@@ -62,12 +66,12 @@ TEST(TrainingCycles, ASetTheWeightsAlreadyFitEndsAfterOneCycle) {
     const Outcome run = train(state);
     ASSERT_TRUE(run.status.ok());
     EXPECT_EQ(run.end, TrainingEnd::Converged);
-    EXPECT_EQ(state.cycleCount.load(), 1);
+    EXPECT_EQ(state.progress.cycleCount.load(), 1);
     EXPECT_EQ(weightBits(state.network), (std::vector<std::uint32_t>{0, 0}));
     EXPECT_EQ(run.samples, 0);
-    EXPECT_EQ(state.historyLength.load(), 0);
-    EXPECT_EQ(state.maxError.load(), 0.125f);
-    EXPECT_EQ(state.lastMaxError.load(), 0.125f);
+    EXPECT_EQ(state.progress.historyLength.load(), 0);
+    EXPECT_EQ(state.progress.maxError.load(), 0.125f);
+    EXPECT_EQ(state.progress.lastMaxError.load(), 0.125f);
     EXPECT_EQ(state.patterns.cursor, 4u);  // at the end of the buffer
 }
 
@@ -82,13 +86,13 @@ TEST(TrainingCycles, ARunThatConvergesInItsTwelfthCycleLeavesTwoSamples) {
     const Outcome run = train(state);
     ASSERT_TRUE(run.status.ok());
     EXPECT_EQ(run.end, TrainingEnd::Converged);
-    EXPECT_EQ(state.cycleCount.load(), 12);
+    EXPECT_EQ(state.progress.cycleCount.load(), 12);
     EXPECT_EQ(run.samples, 2);
-    EXPECT_EQ(state.historyLength.load(), 2);
-    EXPECT_EQ(state.errorHistory[1].load(), 83);
-    EXPECT_EQ(state.errorHistory[2].load(), 64);
-    EXPECT_NEAR(state.lastMaxError.load(), 0.27496, 1e-5);
-    EXPECT_EQ(state.maxError.load(), state.lastMaxError.load());
+    EXPECT_EQ(state.progress.historyLength.load(), 2);
+    EXPECT_EQ(state.progress.errorHistory[1].load(), 83);
+    EXPECT_EQ(state.progress.errorHistory[2].load(), 64);
+    EXPECT_NEAR(state.progress.lastMaxError.load(), 0.27496, 1e-5);
+    EXPECT_EQ(state.progress.maxError.load(), state.progress.lastMaxError.load());
 
     // Eleven updates, then a cycle within tolerance: the same to the bit as
     // the scalar model.
@@ -102,7 +106,8 @@ TEST(TrainingCycles, ARunThatConvergesInItsTwelfthCycleLeavesTwoSamples) {
     }
     EXPECT_EQ(updates, 11);
     EXPECT_EQ(weightBits(state.network), test::weightBits(test::networkWithWeights({2, 1}, ref.weights[0])));
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(state.lastMaxError.load()), std::bit_cast<std::uint32_t>(ref.maxError));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(state.progress.lastMaxError.load()),
+              std::bit_cast<std::uint32_t>(ref.maxError));
 }
 
 struct LimitCase {
@@ -121,15 +126,15 @@ TEST(TrainingCycles, StopsOneCycleAfterTheLimit) {
         const Outcome run = train(state);
         ASSERT_TRUE(run.status.ok());
         EXPECT_EQ(run.end, TrainingEnd::CycleLimit) << c.maxCycles;
-        EXPECT_EQ(state.cycleCount.load(), c.cycles) << c.maxCycles;
+        EXPECT_EQ(state.progress.cycleCount.load(), c.cycles) << c.maxCycles;
         EXPECT_EQ(run.samples, c.samples) << c.maxCycles;
-        EXPECT_EQ(state.historyLength.load(), c.samples) << c.maxCycles;
+        EXPECT_EQ(state.progress.historyLength.load(), c.samples) << c.maxCycles;
         for (std::int32_t k = 1; k <= c.samples; ++k) {
-            EXPECT_EQ(state.errorHistory[k].load(), 110) << c.maxCycles;
+            EXPECT_EQ(state.progress.errorHistory[k].load(), 110) << c.maxCycles;
         }
         // Already reset for a cycle that never runs.
-        EXPECT_EQ(state.maxError.load(), 0.0f) << c.maxCycles;
-        EXPECT_EQ(state.lastMaxError.load(), 0.5f) << c.maxCycles;
+        EXPECT_EQ(state.progress.maxError.load(), 0.0f) << c.maxCycles;
+        EXPECT_EQ(state.progress.lastMaxError.load(), 0.5f) << c.maxCycles;
         EXPECT_EQ(state.patterns.cursor, 0u) << c.maxCycles;
     }
 }
@@ -142,9 +147,9 @@ TEST(TrainingCycles, ANegativeLimitStopsAfterTheFirstPattern) {
     const Outcome run = train(state);
     ASSERT_TRUE(run.status.ok());
     EXPECT_EQ(run.end, TrainingEnd::CycleLimit);
-    EXPECT_EQ(state.cycleCount.load(), 0);
-    EXPECT_EQ(state.lastMaxError.load(), 0.0f);
-    EXPECT_EQ(state.maxError.load(), 0.25f);
+    EXPECT_EQ(state.progress.cycleCount.load(), 0);
+    EXPECT_EQ(state.progress.lastMaxError.load(), 0.0f);
+    EXPECT_EQ(state.progress.maxError.load(), 0.25f);
     EXPECT_EQ(state.patterns.cursor, 2u);
     test::ReferenceNetwork ref;
     ref.sizes = {2, 1};
@@ -181,17 +186,17 @@ TEST(TrainingCycles, ASampleThatWouldPassEntry201IsDropped) {
     AppState state;
     prepare(state, {2, 1}, {0.0f, 0.0f}, "1 1\n1 0\n", 2, 0.0f, 0.1f, 17);  // 18 cycles, 3 samples
     // The chart has not shifted the history: the next sample is the last that fits.
-    state.historyLength = 200;
-    state.errorHistory[1] = 99;
-    state.errorHistory[200] = 77;
+    state.progress.historyLength = 200;
+    state.progress.errorHistory[1] = 99;
+    state.progress.errorHistory[200] = 77;
     const Outcome run = train(state);
     ASSERT_TRUE(run.status.ok());
-    EXPECT_EQ(state.cycleCount.load(), 18);
+    EXPECT_EQ(state.progress.cycleCount.load(), 18);
     EXPECT_EQ(run.samples, 3);
-    EXPECT_EQ(state.historyLength.load(), 201);
-    EXPECT_EQ(state.errorHistory[201].load(), 110);
-    EXPECT_EQ(state.errorHistory[200].load(), 77);  // only entries 0 to 199 are cleared
-    EXPECT_EQ(state.errorHistory[1].load(), 0);
+    EXPECT_EQ(state.progress.historyLength.load(), 201);
+    EXPECT_EQ(state.progress.errorHistory[201].load(), 110);
+    EXPECT_EQ(state.progress.errorHistory[200].load(), 77);  // only entries 0 to 199 are cleared
+    EXPECT_EQ(state.progress.errorHistory[1].load(), 0);
 }
 
 TEST(TrainingCycles, RefusesToStartWithoutANetworkOrFittingPatterns) {
@@ -206,14 +211,14 @@ TEST(TrainingCycles, RefusesToStartWithoutANetworkOrFittingPatterns) {
         } else {
             ASSERT_TRUE(parseTrainingSet("1 2 3 4", "train.dat", 2, 1, 1, state.patterns).ok());
         }
-        state.cycleCount = 5;
+        state.progress.cycleCount = 5;
         const test::StateImage before = test::imageOf(state);
         const Outcome run = train(state);
         ASSERT_FALSE(run.status.ok()) << name;
         EXPECT_EQ(run.status.error().kind, ErrorKind::NotReady) << name;
         EXPECT_NE(describe(run.status.error()).find("cannot train"), std::string::npos) << name;
         EXPECT_TRUE(test::imageOf(state) == before) << name;
-        EXPECT_EQ(state.cycleCount.load(), 5) << name;
+        EXPECT_EQ(state.progress.cycleCount.load(), 5) << name;
         EXPECT_EQ(run.samples, 0) << name;
     }
 }
@@ -226,9 +231,9 @@ TEST(TrainingCycles, AStopRequestedBeforehandPresentsNoPattern) {
     const Outcome run = train(state, stop.get_token());
     ASSERT_TRUE(run.status.ok());
     EXPECT_EQ(run.end, TrainingEnd::Stopped);
-    EXPECT_EQ(state.cycleCount.load(), 0);
+    EXPECT_EQ(state.progress.cycleCount.load(), 0);
     EXPECT_EQ(state.patterns.cursor, 0u);
-    EXPECT_EQ(state.maxError.load(), 0.0f);
+    EXPECT_EQ(state.progress.maxError.load(), 0.0f);
     EXPECT_EQ(weightBits(state.network), weightBits(test::networkWithWeights({2, 1}, {0.5f, -0.25f})));
 }
 
@@ -249,12 +254,14 @@ TEST(TrainingCycles, AStopEndsTheRunBetweenTwoPatterns) {
     };
     hooks.stop = stop.get_token();
     TrainingEnd end = TrainingEnd::Converged;
-    ASSERT_TRUE(runTrainingCycles(stopped, hooks, &end).ok());
+    ASSERT_TRUE(runTrainingCycles(stopped.network, stopped.patterns, stopped.learning, stopped.progress,
+                                  stopped.files.trainingFileName, hooks, &end)
+                    .ok());
     EXPECT_EQ(end, TrainingEnd::Stopped);
-    EXPECT_EQ(stopped.cycleCount.load(), 6);
-    EXPECT_EQ(stopped.historyLength.load(), 1);
+    EXPECT_EQ(stopped.progress.cycleCount.load(), 6);
+    EXPECT_EQ(stopped.progress.historyLength.load(), 1);
     EXPECT_EQ(weightBits(stopped.network), weightBits(limited.network));
-    EXPECT_EQ(stopped.lastMaxError.load(), limited.lastMaxError.load());
+    EXPECT_EQ(stopped.progress.lastMaxError.load(), limited.progress.lastMaxError.load());
 }
 
 TEST(TrainingCycles, ReadsTheCycleLimitAgainAtEveryTest) {
@@ -263,37 +270,41 @@ TEST(TrainingCycles, ReadsTheCycleLimitAgainAtEveryTest) {
     TrainingHooks hooks;
     // The settings dialog lowers the limit to 7 during the run, after cycle 6.
     hooks.chartSample = [&state] {
-        state.maxCycles = 7;
+        state.learning.maxCycles = 7;
     };
     TrainingEnd end = TrainingEnd::Converged;
-    ASSERT_TRUE(runTrainingCycles(state, hooks, &end).ok());
+    ASSERT_TRUE(runTrainingCycles(state.network, state.patterns, state.learning, state.progress,
+                                  state.files.trainingFileName, hooks, &end)
+                    .ok());
     EXPECT_EQ(end, TrainingEnd::CycleLimit);
-    EXPECT_EQ(state.cycleCount.load(), 8);
+    EXPECT_EQ(state.progress.cycleCount.load(), 8);
 }
 
 TEST(TrainingCycles, SameEntriesAndSeedTrainToBitIdenticalWeights) {
     AppState runs[2];
     for (AppState& state : runs) {
-        state.layerCountEntry = 4;
-        state.inputCountEntry = 2;
-        state.outputCountEntry = 1;
-        state.hiddenSizes[0] = 5;
-        state.hiddenSizes[1] = 3;
-        state.randomSeed = 5;
-        state.enteredLearnRate = 0.8f;
-        state.enteredTolerance = 0.05f;
-        ASSERT_TRUE(createNetwork(state).ok());
+        state.entries.layerCountEntry = 4;
+        state.entries.inputCountEntry = 2;
+        state.entries.outputCountEntry = 1;
+        state.entries.hiddenSizes[0] = 5;
+        state.entries.hiddenSizes[1] = 3;
+        state.entries.randomSeed = 5;
+        state.learning.enteredLearnRate = 0.8f;
+        state.learning.enteredTolerance = 0.05f;
+        ASSERT_TRUE(createNetwork(state.entries, state.network, state.learning, state.results).ok());
         ASSERT_TRUE(parseTrainingSet("0 0 0\n0 1 1\n1 0 1\n1 1 0\n", "xor.dat", 4, 2, 1, state.patterns).ok());
-        state.maxCycles = 300;
-        resetTrainingProgress(state);
-        ASSERT_TRUE(runTrainingCycles(state).ok());
+        state.learning.maxCycles = 300;
+        resetTrainingProgress(state.progress, state.patterns);
+        ASSERT_TRUE(runTrainingCycles(state.network, state.patterns, state.learning, state.progress,
+                                      state.files.trainingFileName)
+                        .ok());
     }
     EXPECT_EQ(weightBits(runs[0].network), weightBits(runs[1].network));
-    EXPECT_EQ(runs[0].cycleCount.load(), runs[1].cycleCount.load());
-    EXPECT_EQ(runs[0].lastMaxError.load(), runs[1].lastMaxError.load());
+    EXPECT_EQ(runs[0].progress.cycleCount.load(), runs[1].progress.cycleCount.load());
+    EXPECT_EQ(runs[0].progress.lastMaxError.load(), runs[1].progress.lastMaxError.load());
     EXPECT_NE(weightBits(runs[0].network), weightBits(test::networkWithWeights({3, 5, 3, 1})));
     for (int k = 0; k < kHistoryEntries; ++k) {
-        EXPECT_EQ(runs[0].errorHistory[k].load(), runs[1].errorHistory[k].load()) << k;
+        EXPECT_EQ(runs[0].progress.errorHistory[k].load(), runs[1].progress.errorHistory[k].load()) << k;
     }
 }
 
@@ -362,11 +373,12 @@ TEST(TrainingCycles, MatchesTheScalarModelToTheBit) {
         }
         EXPECT_EQ(weightBits(state.network), weightBits(test::networkWithWeights(sizes, refAll)))
             << sizes.size() << " layers";
-        EXPECT_EQ(state.cycleCount.load(), cycles);
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(state.lastMaxError.load()), std::bit_cast<std::uint32_t>(ref.maxError));
-        ASSERT_EQ(state.historyLength.load(), std::int32_t(samples.size()));
+        EXPECT_EQ(state.progress.cycleCount.load(), cycles);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(state.progress.lastMaxError.load()),
+                  std::bit_cast<std::uint32_t>(ref.maxError));
+        ASSERT_EQ(state.progress.historyLength.load(), std::int32_t(samples.size()));
         for (std::size_t k = 0; k < samples.size(); ++k) {
-            EXPECT_EQ(state.errorHistory[k + 1].load(), samples[k]) << "sample " << k + 1;
+            EXPECT_EQ(state.progress.errorHistory[k + 1].load(), samples[k]) << "sample " << k + 1;
         }
     }
 }
@@ -386,47 +398,48 @@ TEST(TrainingCycles, ADisplayThreadReadsTheProgressWhileTraining) {
             samples.fetch_add(1, std::memory_order_relaxed);
         };
         hooks.stop = stop;
-        status = runTrainingCycles(state, hooks, &end);
+        status = runTrainingCycles(state.network, state.patterns, state.learning, state.progress,
+                                   state.files.trainingFileName, hooks, &end);
         done = true;
     });
 
     std::int32_t lastCycle = 0;
     int seenSamples = 0;
+    const auto deadline = std::chrono::steady_clock::now() + test::kWaitLimit;
     while (!done) {
-        const std::int32_t cycle = state.cycleCount.load(std::memory_order_relaxed);
+        const std::int32_t cycle = state.progress.cycleCount.load(std::memory_order_relaxed);
         EXPECT_GE(cycle, lastCycle);
         lastCycle = cycle;
-        const float maxError = state.maxError.load(std::memory_order_relaxed);
-        const float lastMaxError = state.lastMaxError.load(std::memory_order_relaxed);
+        const float maxError = state.progress.maxError.load(std::memory_order_relaxed);
+        const float lastMaxError = state.progress.lastMaxError.load(std::memory_order_relaxed);
         EXPECT_TRUE(maxError >= 0.0f && maxError <= 1.5f) << maxError;
         EXPECT_TRUE(lastMaxError >= 0.0f && lastMaxError <= 1.5f) << lastMaxError;
         // The chart: on a new sample, read the newest entry; past 98 samples,
         // shift the history back by 50, while the loop goes on appending.
         if (const int now = samples.load(std::memory_order_relaxed); now != seenSamples) {
             seenSamples = now;
-            const std::int32_t length = state.historyLength.load(std::memory_order_relaxed);
+            const std::int32_t length = state.progress.historyLength.load(std::memory_order_relaxed);
             EXPECT_TRUE(length >= 0 && length <= 201) << length;
             if (length > 0) {
-                const std::int16_t sample = state.errorHistory[length].load(std::memory_order_relaxed);
+                const std::int16_t sample = state.progress.errorHistory[length].load(std::memory_order_relaxed);
                 EXPECT_TRUE(sample == 0 || (sample >= 110 && sample <= 310)) << sample;
             }
-            if (length > 98) {
-                for (std::int32_t k = 1; k + 50 <= length; ++k) {
-                    state.errorHistory[k].store(state.errorHistory[k + 50].load(std::memory_order_relaxed),
-                                                std::memory_order_relaxed);
-                }
-                state.historyLength.store(length - 50, std::memory_order_relaxed);
-            }
+            shiftErrorHistory(state.progress);
         }
         if (cycle >= 1500) {
             worker.request_stop();
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the training did not reach cycle 1500 or end within 10 s";
+            worker.request_stop();
+            break;
         }
         std::this_thread::yield();
     }
     worker.join();
     ASSERT_TRUE(status.ok());
     EXPECT_EQ(end, TrainingEnd::Stopped);
-    EXPECT_GE(state.cycleCount.load(), 1500);
+    EXPECT_GE(state.progress.cycleCount.load(), 1500);
     EXPECT_GE(samples.load(), 250);
 }
 

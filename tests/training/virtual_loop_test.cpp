@@ -11,6 +11,7 @@
 #include "engine/network.h"
 #include "tests/support/series_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
 #include "training/virtual_loop.h"
 
 namespace quarvel::test {
@@ -46,39 +47,39 @@ TEST(StepReduction, LowersAValueOnlyWhileItIsPositiveAndAtLeastTheStep) {
 
 TEST(StepReduction, AppliesToTheToleranceAndTheLearningRate) {
     AppState state;
-    state.errorTolerance = 0.5f;
-    state.toleranceStep = 0.125f;
-    state.learnRate = 0.25f;
-    state.learnRateStep = 0.5f;
-    applyStepReduction(state);
-    EXPECT_EQ(state.errorTolerance.load(), 0.375f);
-    EXPECT_EQ(state.learnRate.load(), 0.25f);
+    state.learning.errorTolerance = 0.5f;
+    state.learning.toleranceStep = 0.125f;
+    state.learning.learnRate = 0.25f;
+    state.learning.learnRateStep = 0.5f;
+    applyStepReduction(state.learning);
+    EXPECT_EQ(state.learning.errorTolerance.load(), 0.375f);
+    EXPECT_EQ(state.learning.learnRate.load(), 0.25f);
 }
 
 // The two-pattern series (tests/support/series_fixture.h), lowering the
 // tolerance by 0.125 a step.
 void prepareSeries(AppState& state) {
     prepareTwoPatternSeries(state);
-    state.toleranceStep = 0.125f;
-    state.maxCycles = 10;
+    state.learning.toleranceStep = 0.125f;
+    state.learning.maxCycles = 10;
 }
 
 TEST(VirtualLoop, StepsSlideRetrainAndWriteNumberedFiles) {
     TempDir dir;
     AppState state;
     prepareSeries(state);
-    state.virtualRuns = 5;
+    state.settings.virtualRuns = 5;
     std::vector<VirtualStep> steps;
     std::vector<float> tolerances;
     VirtualLoopHooks hooks;
     hooks.stepDone = [&](const VirtualStep& step) {
         steps.push_back(step);
-        tolerances.push_back(state.errorTolerance.load());
+        tolerances.push_back(state.learning.errorTolerance.load());
     };
     VirtualLoopEnd end = VirtualLoopEnd::Stopped;
     ASSERT_TRUE(runVirtualLoop(state, dir.path().string(), hooks, &end).ok());
     EXPECT_EQ(end, VirtualLoopEnd::Done);
-    EXPECT_EQ(state.virtualRunNumber.load(), 5);
+    EXPECT_EQ(state.results.virtualRunNumber.load(), 5);
 
     // Step 1 slides the pattern (0.2, 0.3 | 0.5) in and forecasts from
     // (0.3, 0.5); step 2 slides that forecast input in and forecasts from
@@ -87,8 +88,8 @@ TEST(VirtualLoop, StepsSlideRetrainAndWriteNumberedFiles) {
     EXPECT_EQ(readFile(dir.file("virt2a.erg")), "2 1\n0.500000 0.500000          0.500000 ");
     EXPECT_EQ(readFile(dir.file("virt5a.erg")), "2 1\n0.500000 0.500000          0.500000 ");
     EXPECT_EQ(readFile(dir.file("virt6a.erg")), "<missing>");
-    EXPECT_EQ(state.virtualResultFileName.get(), "virt5a.erg");
-    EXPECT_EQ(state.predictions.count(), 5);
+    EXPECT_EQ(state.files.virtualResultFileName.get(), "virt5a.erg");
+    EXPECT_EQ(state.results.predictions.count(), 5);
 
     ASSERT_EQ(steps.size(), 5u);
     for (std::size_t k = 0; k < steps.size(); ++k) {
@@ -106,18 +107,18 @@ TEST(VirtualLoop, ReadsTheRunsAndStepsAfresh) {
     TempDir dir;
     AppState state;
     prepareSeries(state);
-    state.virtualRuns = 25;
+    state.settings.virtualRuns = 25;
     std::vector<float> tolerances;
     VirtualLoopHooks hooks;
     hooks.stepDone = [&](const VirtualStep& step) {
-        tolerances.push_back(state.errorTolerance.load());
+        tolerances.push_back(state.learning.errorTolerance.load());
         if (step.runNumber == 1) {
-            state.virtualRuns = 3;  // the settings dialog, during the run
-            state.toleranceStep = 0.25f;
+            state.settings.virtualRuns = 3;  // the settings dialog, during the run
+            state.learning.toleranceStep = 0.25f;
         }
     };
     ASSERT_TRUE(runVirtualLoop(state, dir.path().string(), hooks).ok());
-    EXPECT_EQ(state.virtualRunNumber.load(), 3);
+    EXPECT_EQ(state.results.virtualRunNumber.load(), 3);
     EXPECT_EQ(tolerances, (std::vector<float>{0.375f, 0.125f, 0.125f}));
     EXPECT_EQ(readFile(dir.file("virt4a.erg")), "<missing>");
 
@@ -128,12 +129,12 @@ TEST(VirtualLoop, ReadsTheRunsAndStepsAfresh) {
 
 TEST(VirtualLoop, WithNoStepToDoRunsNothingAndChecksNothing) {
     AppState state;  // no network at all
-    state.virtualRuns = 4;
-    state.virtualRunNumber = 4;
+    state.settings.virtualRuns = 4;
+    state.results.virtualRunNumber = 4;
     VirtualLoopEnd end = VirtualLoopEnd::Stopped;
     EXPECT_TRUE(runVirtualLoop(state, "", {}, &end).ok());
     EXPECT_EQ(end, VirtualLoopEnd::Done);
-    EXPECT_EQ(state.virtualRunNumber.load(), 4);
+    EXPECT_EQ(state.results.virtualRunNumber.load(), 4);
 }
 
 TEST(VirtualLoop, RefusesBeforeAnythingChanges) {
@@ -158,8 +159,8 @@ TEST(VirtualLoop, RefusesBeforeAnythingChanges) {
         const Status s = runVirtualLoop(state, dir.path().string());
         ASSERT_FALSE(s.ok());
         EXPECT_EQ(s.error().kind, c.kind);
-        EXPECT_EQ(state.errorTolerance.load(), 0.5f);
-        EXPECT_EQ(state.virtualRunNumber.load(), 0);
+        EXPECT_EQ(state.learning.errorTolerance.load(), 0.5f);
+        EXPECT_EQ(state.results.virtualRunNumber.load(), 0);
         EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     }
 }
@@ -172,19 +173,19 @@ TEST(VirtualLoop, AFileThatCannotBeWrittenEndsTheLoop) {
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().kind, ErrorKind::CannotWrite);
     EXPECT_EQ(s.error().file, dir.file("gone/virt1a.erg"));
-    EXPECT_EQ(state.virtualRunNumber.load(), 0);
-    EXPECT_EQ(state.predictions.count(), 0);
+    EXPECT_EQ(state.results.virtualRunNumber.load(), 0);
+    EXPECT_EQ(state.results.predictions.count(), 0);
 }
 
 // A training that never converges: tolerance 0 and a learning rate that moves
 // the weights, so that each step runs until the stop or the cycle limit.
 void prepareLongSteps(AppState& state) {
     prepareSeries(state);
-    state.errorTolerance = 0.0f;
-    state.toleranceStep = 0.0f;
-    state.learnRate = 0.5f;
-    state.maxCycles = 32000;
-    state.virtualRuns = 25;
+    state.learning.errorTolerance = 0.0f;
+    state.learning.toleranceStep = 0.0f;
+    state.learning.learnRate = 0.5f;
+    state.learning.maxCycles = 32000;
+    state.settings.virtualRuns = 25;
 }
 
 // The stop comes from another thread, while the worker is in step 2: either
@@ -223,24 +224,26 @@ TEST(VirtualLoopThreads, AStopEndsTheLoopWithoutAnotherFile) {
             };
             result = runVirtualLoop(state, dir.path().string(), hooks, &end);
         });
-        while (!inStepTwo.load()) {
-            (void)state.predictions.snapshot();
-            (void)state.predictions.count();
-            (void)state.virtualResultFileName.get();
-            (void)state.cycleCount.load();
-            (void)state.errorHistory[1].load();
-            std::this_thread::yield();
-        }
-        EXPECT_EQ(state.predictions.count(), 1);
+        ASSERT_TRUE(test::waitUntil([&] { return inStepTwo.load(); },
+                                    [&] {
+                                        (void)state.results.predictions.snapshot();
+                                        (void)state.results.predictions.count();
+                                        (void)state.files.virtualResultFileName.get();
+                                        (void)state.progress.cycleCount.load();
+                                        (void)state.progress.errorHistory[1].load();
+                                        std::this_thread::yield();
+                                    }))
+            << "the virtual loop never reached its second step";
+        EXPECT_EQ(state.results.predictions.count(), 1);
         worker.request_stop();
         worker.join();
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(end, VirtualLoopEnd::Stopped);
         EXPECT_EQ(stepsDone.load(), 1);
-        EXPECT_EQ(state.virtualRunNumber.load(), 1);
+        EXPECT_EQ(state.results.virtualRunNumber.load(), 1);
         EXPECT_NE(readFile(dir.file("virt1a.erg")), "<missing>");
         EXPECT_EQ(readFile(dir.file("virt2a.erg")), "<missing>");
-        EXPECT_EQ(state.predictions.count(), 1);
+        EXPECT_EQ(state.results.predictions.count(), 1);
     }
 }
 
