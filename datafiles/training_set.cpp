@@ -37,8 +37,7 @@ Status parse(NumberScanner& scan, const std::string& fileName, std::int32_t coun
                         0,
                         0,
                         "ends early: it holds " + std::to_string(k) + " values, " + std::to_string(needed) +
-                            " are needed (" + std::to_string(count) + " observations of " + std::to_string(width) +
-                            ")",
+                            " are needed (" + std::to_string(count) + " observations of " + std::to_string(width) + ")",
                         kExitTrainingData};
             error.valuesFound = std::int64_t(k);
             error.valuesNeeded = std::int64_t(needed);

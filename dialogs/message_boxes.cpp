@@ -44,20 +44,20 @@ BoxText errorBox(const Error& error, int languageOffset, bool trainingData) {
                               {file, resources::fileProblemText(error.problem, error.systemError, languageOffset)});
         case ErrorKind::NotANumber:
             return programBox(MessageId::NotANumber, languageOffset, {file, number(error.value), number(error.line)});
+        case ErrorKind::NotFinite:
+            return programBox(MessageId::NotFinite, languageOffset, {file, number(error.value), number(error.line)});
+        case ErrorKind::TooManyWeights:
+            return programBox(MessageId::TooManyWeights, languageOffset, {file});
+        case ErrorKind::Diverged:
+            return programBox(MessageId::TrainingDiverged, languageOffset, {});
         case ErrorKind::EndedEarly:
             if (error.valuesNeeded > 0) {
                 return programBox(MessageId::TrainingDataShort, languageOffset,
                                   {file, number(error.valuesFound), number(error.valuesNeeded)});
             }
             return programBox(MessageId::StructureFileShort, languageOffset, {file});
-        case ErrorKind::NotFinite:
-            return programBox(MessageId::NotFinite, languageOffset, {file, number(error.value), number(error.line)});
         case ErrorKind::NotAStructureFile:
             return programBox(MessageId::NotAStructureFile, languageOffset, {file});
-        case ErrorKind::TooManyWeights:
-            return programBox(MessageId::TooManyWeights, languageOffset, {file});
-        case ErrorKind::Diverged:
-            return programBox(MessageId::TrainingDiverged, languageOffset, {});
         case ErrorKind::BadShape:
             if (!file.empty() && !trainingData) {
                 return programBox(MessageId::ImpossibleNetwork, languageOffset, {file});

@@ -24,6 +24,8 @@ TEST(ErrorBoxes, NameTheFileAndTheProblemInTheLanguage) {
     Error word = fileError(ErrorKind::NotANumber, "/d/t.dat");
     word.value = 17;
     word.line = 5;
+    Error notFinite = word;
+    notFinite.kind = ErrorKind::NotFinite;
     const struct {
         const char* name;
         Error error;
@@ -76,6 +78,23 @@ TEST(ErrorBoxes, NameTheFileAndTheProblemInTheLanguage) {
          true,
          0,
          {"QUARVEL 1.0", "In the file \"/d/t.dat\", value 17 (line 5) is not a number.", false}},
+        {"not finite",
+         notFinite,
+         true,
+         3000,
+         {"QUARVEL 1.0", "In der Datei „/d/t.dat“ ist Wert 17 (Zeile 5) keine endliche Zahl.", false}},
+        {"too many weights",
+         fileError(ErrorKind::TooManyWeights, "/d/n.str"),
+         false,
+         0,
+         {"QUARVEL 1.0", "The structure file \"/d/n.str\" declares more weights than it can hold.", false}},
+        {"diverged",
+         fileError(ErrorKind::Diverged, "/d/t.dat"),
+         false,
+         0,
+         {"QUARVEL 1.0",
+          "The training diverged: the weights are no longer finite numbers. The network is as it was before the run.",
+          false}},
         {"no N",
          fileError(ErrorKind::NotAStructureFile, "/d/n.str"),
          false,
