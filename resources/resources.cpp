@@ -51,6 +51,7 @@ constexpr platform::StringEntry kStrings[] = {
     {2308, "Error in Cycle"},
     {2309, "Layers"},
     {2310, "Start Time"},
+    {2311, "stopped"},
     {5300, "Aktuelle Netzdaten"},
     {5301, "Trainingsdatei"},
     {5302, "Strukturdatei"},
@@ -62,6 +63,7 @@ constexpr platform::StringEntry kStrings[] = {
     {5308, "Fehler im Zyklus"},
     {5309, "Schichten"},
     {5310, "Rechenzeit"},
+    {5311, "angehalten"},
     // The Stop item, 1015.
     {2013, "Stop"},
     {5013, "Anhalten"},

@@ -3,6 +3,7 @@
 #include "dialogs/layer_sizes_dialog.h"
 #include "dialogs/learn_params_dialog.h"
 #include "dialogs/results_dialog.h"
+#include "resources/resources.h"
 #include "shell/command_support.h"
 #include "shell/commands.h"
 #include "shell/menu.h"
@@ -95,9 +96,16 @@ void onWorkerDone(Shell& shell) {
     if (Status s = finishWorker(shell); !s) {
         showError(shell, shell.mainFrame, s.error(), false);
     }
-    openDialog(shell, kResultsDialog, shell.mainFrame, [&shell](Window d, unsigned msg, long p1, long p2) {
-        return dialogs::resultsDlgProc(shell.state, d, msg, p1, p2);
-    });
+    // A run that Stop ended says so in the title: "Training Results (stopped)".
+    const std::string stopped =
+        shell.worker.stopped ? " (" + std::string(stringText(kStoppedMark + shell.state.settings.languageOffset)) + ")"
+                             : std::string();
+    openDialog(
+        shell, kResultsDialog, shell.mainFrame,
+        [&shell](Window d, unsigned msg, long p1, long p2) {
+            return dialogs::resultsDlgProc(shell.state, d, msg, p1, p2);
+        },
+        stopped);
     clearMenuLocks(shell, kPropagateItem, kSaveItem);
     fullRepaint(shell);
 }

@@ -85,12 +85,14 @@ void showRefusal(const Shell& shell, Window owner, resources::MessageId id,
     fullRepaint(shell);
 }
 
-int openDialog(const Shell& shell, int dialogId, Window owner, const platform::WindowProc& proc) {
+int openDialog(const Shell& shell, int dialogId, Window owner, const platform::WindowProc& proc,
+               const std::string& titleSuffix) {
     const int id = dialogId == resources::kAboutDialog ? dialogId : dialogId + shell.state.settings.languageOffset;
-    const auto dialogTemplate = resources::dialogTemplate(id);
+    auto dialogTemplate = resources::dialogTemplate(id);
     if (!dialogTemplate) {
         return 0;
     }
+    dialogTemplate->title += titleSuffix;
     boxOpens(shell, id, owner);
     const int result = platform::dialogBox(owner, *dialogTemplate, proc);
     boxCloses(shell, id, owner);

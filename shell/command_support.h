@@ -53,6 +53,8 @@ void showRefusal(const Shell& shell, Window owner, resources::MessageId id,
 // languageOffset (1053 in both languages), owned by `owner`, traced as it
 // opens and closes; returns dialogBox's result. The caller repaints after
 // it, when it has done what follows the dialog.
-int openDialog(const Shell& shell, int dialogId, Window owner, const platform::WindowProc& proc);
+// `titleSuffix` goes after the template's title.
+int openDialog(const Shell& shell, int dialogId, Window owner, const platform::WindowProc& proc,
+               const std::string& titleSuffix = {});
 
 }  // namespace quarvel::shell

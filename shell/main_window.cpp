@@ -79,7 +79,7 @@ long mainWindowProc(Shell& shell, Window window, unsigned msg, long p1, long p2)
             postMessage(shell, window, msgPaintStatus);
             return 1;
         case msgPaintStatus:
-            drawStatusDisplay(shell.state, window);
+            drawStatusDisplay(shell.state, window, shell.worker.stopped && !isWorkerRunning(shell));
             return 0;
         case platform::WM_INITMENU:
             initialiseMenu(shell, platform::frameOf(window));

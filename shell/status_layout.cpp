@@ -69,7 +69,8 @@ std::string clockText(std::time_t t) {
     return firstCharacters(text, 10);
 }
 
-std::vector<StatusText> statusRows(const AppState& state, const StringLoader& load, int height, std::time_t now) {
+std::vector<StatusText> statusRows(const AppState& state, const StringLoader& load, int height, std::time_t now,
+                                   bool stopped) {
     const int offset = state.settings.languageOffset;
     std::vector<StatusText> rows;
     // A label buffer holds 19 characters and its terminator; the field is 20 wide.
@@ -99,6 +100,9 @@ std::vector<StatusText> statusRows(const AppState& state, const StringLoader& lo
     }
     label(190, resources::kCycleLabel);
     value(190, integerValue(state.progress.cycleCount.load()));
+    if (stopped) {
+        value(190, load(resources::kStoppedMark + offset, int(kLabelWidth)), 300);
+    }
     label(230, resources::kLastErrorLabel);
     value(230, floatValue(state.progress.maxError.load()));
     label(270, resources::kErrorInCycleLabel);

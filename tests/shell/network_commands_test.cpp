@@ -921,7 +921,14 @@ TEST_F(Commands, StopEndsATrainingHeldAtItsFirstChartSample) {
     // The sample follows cycle 6; the stop is seen before the next pattern.
     EXPECT_EQ(shell.state.progress.cycleCount.load(), 6);
     EXPECT_EQ(shell.state.progress.historyLength.load(), 1);
-    EXPECT_EQ(test::takeBoxes().at(0).dialogId, kResultsDialog);
+    const auto boxes = test::takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].dialogId, kResultsDialog);
+    EXPECT_EQ(boxes[0].title, "Training Results (stopped)");
+    const int height = platform::windowRect(shell.mainClient).height();
+    const auto texts = test::drawnTexts(shell.mainClient);
+    const test::DrawnText mark{300, height - 190, "stopped", platform::kDarkCyan};
+    EXPECT_NE(std::find(texts.begin(), texts.end(), mark), texts.end()) << "the cycle row says it was stopped";
     EXPECT_FALSE(test::chooseMenuItem(shell.mainFrame, kStopItem));
 }
 
@@ -955,7 +962,7 @@ TEST_F(Commands, StopEndsAVirtualLoopWithoutAFileForTheStepItStoppedIn) {
     EXPECT_EQ(shell.state.results.virtualRunNumber.load(), 1);
     EXPECT_NE(readFile(dir.file("virt1a.erg")), "<missing>");
     EXPECT_EQ(readFile(dir.file("virt2a.erg")), "<missing>");
-    EXPECT_EQ(test::takeBoxes().at(0).dialogId, kResultsDialog);
+    EXPECT_EQ(test::takeBoxes().at(0).title, "Training Results (stopped)");
 }
 
 }  // namespace
