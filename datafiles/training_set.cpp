@@ -32,14 +32,16 @@ Status parse(NumberScanner& scan, const std::string& fileName, std::int32_t coun
             continue;
         }
         if (read == ReadResult::End) {
-            return Error{ErrorKind::EndedEarly,
-                         fileName,
-                         0,
-                         0,
-                         "ends early: it holds " + std::to_string(k) + " values, " + std::to_string(needed) +
-                             " are needed (" + std::to_string(count) + " observations of " + std::to_string(width) +
-                             ")",
-                         kExitTrainingData};
+            Error error{ErrorKind::EndedEarly,
+                        fileName,
+                        0,
+                        0,
+                        "ends early: it holds " + std::to_string(k) + " values, " + std::to_string(needed) +
+                            " are needed (" + std::to_string(count) + " observations of " + std::to_string(width) + ")",
+                        kExitTrainingData};
+            error.valuesFound = std::int64_t(k);
+            error.valuesNeeded = std::int64_t(needed);
+            return error;
         }
         const bool word = read == ReadResult::NotANumber;
         const std::int64_t line = scan.line();

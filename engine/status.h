@@ -58,6 +58,10 @@ struct Error {
     // CannotOpen and CannotWrite: why, and the system's error number.
     FileProblem problem = FileProblem::None;
     int systemError = 0;
+    // EndedEarly of a training data file: the values it holds and the values
+    // due (observations times inputs and targets); 0 for other files.
+    std::int64_t valuesFound = 0;
+    std::int64_t valuesNeeded = 0;
 };
 
 // One English sentence, e.g. "train.dat: value 17 (line 5) is not a number":

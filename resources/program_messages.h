@@ -14,6 +14,7 @@ inline constexpr unsigned msgWorkerRun = 1117;         // a worker to itself: do
 inline constexpr unsigned msgDrawGrid = 1118;          // to the chart: draw the result grid
 inline constexpr unsigned msgTrainWorkerReady = 1119;  // sent by the training worker, answered with msgWorkerGo
 inline constexpr unsigned msgLoopWorkerReady = 1120;   // sent by the virtual-loop worker, the same
+inline constexpr unsigned msgVirtualStepDone = 1121;   // the virtual loop wrote a step's file: repaint both windows
 inline constexpr unsigned msgSettingsChanged = 1222;   // the settings dialog's Ok: repaint
 
 }  // namespace quarvel::resources

@@ -76,6 +76,10 @@ bool createWindows(Shell& shell) {
                            note(shell, TraceKind::Receive, msg, w);
                            return chart::chartWindowProc(shell.state, w, msg, p1, p2);
                        }).frame;
+    // The main window at the top left of the screen, the chart to its right,
+    // so that neither covers the other.
+    platform::placeFrame(shell.mainFrame, 0, 0);
+    platform::placeFrame(shell.chartFrame, platform::windowRect(shell.mainFrame).width(), 0);
 
     sendMessage(shell, shell.chartFrame, resources::msgDrawGrid);
     platform::setFocus(shell.mainFrame);

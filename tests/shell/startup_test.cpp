@@ -82,8 +82,8 @@ TEST_F(Startup, MakesBothWindowsAsksTheChartForItsGridAndStartsFromTheInitialSta
     const std::vector<std::string> expected{
         "main: WM_CREATE @ mainClient",
         "main: WM_CREATE @ chart",
-        "main: send msgDrawGrid -> chart",
-        "main: msgDrawGrid @ chart",
+        "main: send resources::msgDrawGrid -> chart",
+        "main: resources::msgDrawGrid @ chart",
     };
     EXPECT_EQ(program.handOffs(), expected);
 

@@ -41,8 +41,10 @@ void TestProgram::end() {
 }
 
 bool TestProgram::waitForWorkerDone() {
+    const int seen = doneSeen_;
     const bool done = platform::test::runUntil(
-        [&] { return count(TraceKind::Receive, resources::msgWorkerDone) > 0 && !isWorkerRunning(*shell_); });
+        [&] { return count(TraceKind::Receive, resources::msgWorkerDone) > seen && !isWorkerRunning(*shell_); });
+    doneSeen_ = count(TraceKind::Receive, resources::msgWorkerDone);
     platform::test::runUntilIdle();
     return done;
 }
@@ -91,7 +93,8 @@ std::vector<std::string> TestProgram::handOffs() const {
         const bool paints =
             e.msg == resources::msgPaintStatus || e.msg == platform::WM_PAINT || e.msg == platform::WM_ERASEBACKGROUND;
         const bool chartSample = e.msg == resources::msgDrawChart;
-        if (paints || chartSample) {
+        const bool box = e.kind == TraceKind::BoxOpens || e.kind == TraceKind::BoxCloses;
+        if (paints || chartSample || box) {
             continue;
         }
         std::string line = t.onMainThread ? "main: " : "worker: ";
@@ -114,8 +117,25 @@ std::vector<std::string> TestProgram::handOffs() const {
             case TraceKind::WorkEnd:
                 line += "work ends";
                 break;
+            case TraceKind::BoxOpens:
+            case TraceKind::BoxCloses:
+                break;
         }
         lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> TestProgram::boxes() const {
+    std::vector<std::string> lines;
+    for (const Traced& t : trace()) {
+        const TraceEvent& e = t.event;
+        const std::string what = e.msg == 0 ? std::string("box") : std::to_string(e.msg);
+        if (e.kind == TraceKind::BoxOpens) {
+            lines.push_back("open " + what + " @ " + windowName(e.window));
+        } else if (e.kind == TraceKind::BoxCloses) {
+            lines.push_back("close " + what);
+        }
     }
     return lines;
 }
@@ -139,27 +159,29 @@ std::string messageName(unsigned msg) {
         case platform::WM_ERASEBACKGROUND:
             return "WM_ERASEBACKGROUND";
         case resources::msgLearnParams:
-            return "msgLearnParams";
+            return "resources::msgLearnParams";
         case resources::msgLayerSizes:
-            return "msgLayerSizes";
+            return "resources::msgLayerSizes";
         case resources::msgWorkerDone:
-            return "msgWorkerDone";
+            return "resources::msgWorkerDone";
         case resources::msgPaintStatus:
-            return "msgPaintStatus";
+            return "resources::msgPaintStatus";
         case resources::msgWorkerGo:
-            return "msgWorkerGo";
+            return "resources::msgWorkerGo";
         case resources::msgDrawChart:
-            return "msgDrawChart";
+            return "resources::msgDrawChart";
         case resources::msgWorkerRun:
-            return "msgWorkerRun";
+            return "resources::msgWorkerRun";
         case resources::msgDrawGrid:
-            return "msgDrawGrid";
+            return "resources::msgDrawGrid";
         case resources::msgTrainWorkerReady:
-            return "msgTrainWorkerReady";
+            return "resources::msgTrainWorkerReady";
         case resources::msgLoopWorkerReady:
-            return "msgLoopWorkerReady";
+            return "resources::msgLoopWorkerReady";
+        case resources::msgVirtualStepDone:
+            return "resources::msgVirtualStepDone";
         case resources::msgSettingsChanged:
-            return "msgSettingsChanged";
+            return "resources::msgSettingsChanged";
         default:
             return std::to_string(msg);
     }
