@@ -63,6 +63,20 @@ void restoreWeights(Network& net, const float* from) {
     }
 }
 
+// A copy of the weights in `before`, taken as a run starts.
+Status keepWeights(const Network& net, const std::string& trainingFileName, FloatBlock& before) {
+    if (!before.allocate(weightCount(net))) {
+        return Error{ErrorKind::OutOfMemory,
+                     trainingFileName,
+                     0,
+                     0,
+                     "not enough memory to keep the weights while the network trains",
+                     kExitTrainingData};
+    }
+    copyWeights(net, before.data());
+    return success();
+}
+
 }  // namespace
 
 std::int16_t chartSample(float maxError) {
@@ -86,15 +100,9 @@ Status runTrainingCycles(Network& net, PatternBuffer& patterns, const LearningVa
     }
     // A run whose weights stop being finite puts these back.
     FloatBlock before;
-    if (!before.allocate(weightCount(net))) {
-        return Error{ErrorKind::OutOfMemory,
-                     trainingFileName,
-                     0,
-                     0,
-                     "not enough memory to keep the weights while the network trains",
-                     kExitTrainingData};
+    if (Status s = keepWeights(net, trainingFileName, before); !s) {
+        return s;
     }
-    copyWeights(net, before.data());
     enum class Phase { AllWithin, SomeOutside, Finished };
     const std::int32_t patternCount = patterns.patternCount;
     std::int32_t remaining = patternCount;
