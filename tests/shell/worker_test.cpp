@@ -62,14 +62,18 @@ Lines without(Lines lines, const std::string& line) {
     return lines;
 }
 
-Lines onWorker(const Lines& lines) {
+Lines onThread(const Lines& lines, const std::string& prefix) {
     Lines out;
     for (const std::string& l : lines) {
-        if (l.starts_with("worker: ")) {
+        if (l.starts_with(prefix)) {
             out.push_back(l);
         }
     }
     return out;
+}
+
+Lines onWorker(const Lines& lines) {
+    return onThread(lines, "worker: ");
 }
 
 // The hand-off that both kinds of worker share, around what happens inside
@@ -240,16 +244,18 @@ TEST_F(Workers, AVirtualLoopOfThreeStepsRepaintsBothWindowsAfterEachStep) {
     ASSERT_TRUE(program.waitForWorkerDone());
 
     // The worker only posts; the main window repaints itself and the chart
-    // (whose grid shows the new forecast) when the message arrives.
+    // (whose grid shows the new forecast) when the message arrives. The
+    // worker's lines may fall between the main thread's.
     const Lines steps(3, "worker: post resources::msgVirtualStepDone -> mainFrame");
     const Lines lines = since(program.handOffs(), start);
+    const Lines onMain = onThread(lines, "main: ");
     EXPECT_EQ(without(onWorker(lines), "worker: WM_DESTROY @ loopWorker"),
               onWorker(handOff("loopWorker", "resources::msgLoopWorkerReady", steps)));
     EXPECT_EQ(runNumbers, (std::vector<int>{1, 2, 3}));
-    for (std::size_t k = 0; k + 2 < lines.size(); ++k) {
-        if (lines[k] == "main: resources::msgVirtualStepDone @ mainClient") {
-            EXPECT_EQ(lines[k + 1], "main: repaint mainFrame");
-            EXPECT_EQ(lines[k + 2], "main: repaint chart");
+    for (std::size_t k = 0; k + 2 < onMain.size(); ++k) {
+        if (onMain[k] == "main: resources::msgVirtualStepDone @ mainClient") {
+            EXPECT_EQ(onMain[k + 1], "main: repaint mainFrame");
+            EXPECT_EQ(onMain[k + 2], "main: repaint chart");
         }
     }
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "main: resources::msgVirtualStepDone @ mainClient"), 3);
