@@ -30,6 +30,7 @@ Status copyForMember(const AppState& from, AppState& to) {
     b.toleranceStep.store(a.toleranceStep.load(relaxed), relaxed);
     b.learnRateStep.store(a.learnRateStep.load(relaxed), relaxed);
     b.maxCycles.store(a.maxCycles.load(relaxed), relaxed);
+    b.penalty = a.penalty;
     to.files.trainingFileName = from.files.trainingFileName;
     const PatternBuffer& p = from.patterns;
     if (p.values.size() != 0) {

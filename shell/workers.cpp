@@ -31,7 +31,7 @@ void doWork(Shell& shell, WorkerKind kind, const std::stop_token& stop) {
     if (kind == WorkerKind::Training) {
         AppState& state = shell.state;
         shell.worker.status = runTrainingCycles(state.network, state.patterns, state.learning, state.progress,
-                                                state.files.trainingFileName, {chartSample, stop});
+                                                state.files.trainingFileName, {chartSample, stop, {}});
     } else {
         const auto stepDone = [&shell](const VirtualStep&) {
             repaint(shell, shell.mainFrame);
