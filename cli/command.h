@@ -13,8 +13,11 @@
 namespace quarvel::cli {
 
 // Declares --training, --observations, --learn-rate, --tolerance and
-// --max-cycles, all but the last required.
+// --max-cycles, all but the last required, and the training modes.
 void bindLearningEntries(Command& command, LearningEntries& entries);
+// Declares the training modes: --weight-decay, --weight-elimination,
+// --holdout, --check-every and --patience (bindLearningEntries does too).
+void bindTrainingModes(Command& command, LearningEntries& entries);
 
 void bindNewCommand(CommandLine& commandLine);
 void bindTrainCommand(CommandLine& commandLine);

@@ -79,6 +79,21 @@ Command& Command::exactlyOne(const std::string& first, const std::string& second
     return *this;
 }
 
+Command& Command::texts(const std::string& name, std::vector<std::string>& target, const std::string& help, Need n) {
+    need(app_->add_option(name, target, help), n);
+    return *this;
+}
+
+Command& Command::needs(const std::string& name, const std::string& other) {
+    app_->get_option(name)->needs(app_->get_option(other));
+    return *this;
+}
+
+Command& Command::excludes(const std::string& name, const std::string& other) {
+    app_->get_option(name)->excludes(app_->get_option(other));
+    return *this;
+}
+
 void Command::runs(Runner run) {
     app_->callback([run = std::move(run), chosen = chosen_] { *chosen = run; });
 }

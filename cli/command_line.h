@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/number_options.h"
 #include "engine/status.h"
@@ -38,6 +39,12 @@ public:
     Command& flag(const std::string& name, bool& target, const std::string& help);
     // Exactly one of two options must be given; `secondGiven` learns which.
     Command& exactlyOne(const std::string& first, const std::string& second, bool& secondGiven);
+    // Several values, from a repeated option or several after one.
+    Command& texts(const std::string& name, std::vector<std::string>& target, const std::string& help,
+                   Need need = kOptional);
+    // `name` may only be given with `other`; `name` and `other` not together.
+    Command& needs(const std::string& name, const std::string& other);
+    Command& excludes(const std::string& name, const std::string& other);
     // What runs when this subcommand is chosen.
     void runs(Runner run);
 

@@ -5,6 +5,7 @@
 
 #include "cli/command.h"
 #include "cli/progress_line.h"
+#include "cli/training_modes.h"
 
 namespace quarvel::cli {
 
@@ -18,6 +19,33 @@ void bindLearningEntries(Command& command, LearningEntries& entries) {
               "tolerance on each output error (the dialogs label it \"Learningrate\")", kRequired)
         .int16("--max-cycles", entries.maxCycles,
                "cycle limit of a training; it stops after one cycle more than this (default 4000)");
+    bindTrainingModes(command, entries);
+}
+
+void bindTrainingModes(Command& command, LearningEntries& e) {
+    command
+        .custom(
+            "--weight-decay", [&e](const std::string& v) { e.penalty = parseWeightDecay(v); },
+            "each update of a weight that is not a bias weight also takes eta*L*w off it (L >= 0; default: off)", "L")
+        .custom(
+            "--weight-elimination", [&e](const std::string& v) { e.penalty = parseWeightElimination(v); },
+            "each update also takes eta*L*(2w/W0^2)/(1+(w/W0)^2)^2 off every weight but the bias weights "
+            "(L >= 0, W0 > 0; default: off)",
+            "L,W0")
+        .excludes("--weight-decay", "--weight-elimination")
+        .custom(
+            "--holdout", [&e](const std::string& v) { e.holdout.windows = parseAtLeastOne(v, "--holdout"); },
+            "the last K training windows take no part in the updates; the weights of the check with the lowest "
+            "mean squared error on them are kept (K >= 1, fewer than the windows; default: off)",
+            "K")
+        .custom(
+            "--check-every", [&e](const std::string& v) { e.holdout.checkEvery = parseAtLeastOne(v, "--check-every"); },
+            "with --holdout: cycles between two checks (default 10)", "C")
+        .custom(
+            "--patience", [&e](const std::string& v) { e.holdout.patience = parseAtLeastOne(v, "--patience"); },
+            "with --holdout: the run stops after P checks without improvement (default 20)", "P")
+        .needs("--check-every", "--holdout")
+        .needs("--patience", "--holdout");
 }
 
 void bindTrainCommand(CommandLine& commandLine) {

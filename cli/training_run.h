@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/training_modes.h"
 #include "cli/training_report.h"
 #include "engine/app_state.h"
 #include "engine/defaults.h"
@@ -26,19 +27,27 @@ struct LearningEntries {
     float learnRate = 0.0f;
     float tolerance = 0.0f;
     std::int16_t maxCycles = kDefaultMaxCycles;
+    WeightPenalty penalty;   // --weight-decay, --weight-elimination
+    HoldoutOptions holdout;  // --holdout, --check-every, --patience
 };
 
 // Puts the entries into the state, as the dialogs do.
 void enterLearningEntries(AppState& state, const LearningEntries& entries);
 
-// Runs the training cycles on the state's network and patterns; `end` says
-// how they ended.
-using Trainer = std::function<Status(AppState& state, TrainingEnd& end)>;
-// runTrainingCycles with no observer.
-Status trainQuietly(AppState& state, TrainingEnd& end);
+// How a training run ended.
+struct TrainingOutcome {
+    TrainingEnd end = TrainingEnd::Converged;
+    HoldoutOutcome holdout;  // with held-out stopping
+};
+
+// Runs the training cycles on the state's network and patterns, with
+// held-out stopping as `holdout` asks.
+using Trainer = std::function<Status(AppState& state, const HoldoutOptions& holdout, TrainingOutcome& outcome)>;
+// runTrainingWithHoldout with no observer.
+Status trainQuietly(AppState& state, const HoldoutOptions& holdout, TrainingOutcome& outcome);
 
 // The figures of the run just ended.
-TrainingReport trainingReportOf(const AppState& state, TrainingEnd end);
+TrainingReport trainingReportOf(const AppState& state, const HoldoutOptions& holdout, const TrainingOutcome& outcome);
 // The figures of a virtual step just done: its forecast is the last m values
 // of the predictions.
 VirtualStepReport virtualStepReportOf(const AppState& state, const VirtualStep& step);

@@ -22,7 +22,7 @@ const std::string kStructure = "N0.500000 2\n3 1 \n\n   0.250000    0.500000   -
 
 LearningEntries frozen(const std::string& training) {
     // Learning rate 0: the weights stay as stored.
-    return LearningEntries{training, 2, 0.0f, 0.5f, 0};
+    return LearningEntries{training, 2, 0.0f, 0.5f, 0, {}, {}};
 }
 
 TEST(RunTrain, TrainsThroughTheGivenTrainerAndSaves) {
@@ -30,9 +30,9 @@ TEST(RunTrain, TrainsThroughTheGivenTrainerAndSaves) {
     TrainOptions o{dir.write("net.str", kStructure), frozen(dir.write("t.dat", "0.1 0.2 0.3\n0.2 0.3 0.4\n")),
                    dir.file("after.str"), false};
     int trainings = 0;
-    const Trainer counting = [&](AppState& state, TrainingEnd& end) {
+    const Trainer counting = [&](AppState& state, const HoldoutOptions& holdout, TrainingOutcome& outcome) {
         ++trainings;
-        return trainQuietly(state, end);
+        return trainQuietly(state, holdout, outcome);
     };
     TrainingReport report;
     ASSERT_TRUE(runTrain(o, counting, report).ok());
