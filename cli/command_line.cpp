@@ -94,6 +94,18 @@ Command& Command::excludes(const std::string& name, const std::string& other) {
     return *this;
 }
 
+Command& Command::exactlyOne(const std::string& first, const std::string& second) {
+    CLI::Option* a = app_->get_option(first);
+    CLI::Option* b = app_->get_option(second);
+    a->excludes(b);
+    app_->parse_complete_callback([a, b, first, second] {
+        if (a->count() == 0 && b->count() == 0) {
+            throw CLI::RequiredError(first + " or " + second);
+        }
+    });
+    return *this;
+}
+
 void Command::runs(Runner run) {
     app_->callback([run = std::move(run), chosen = chosen_] { *chosen = run; });
 }

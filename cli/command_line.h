@@ -39,6 +39,7 @@ public:
     Command& flag(const std::string& name, bool& target, const std::string& help);
     // Exactly one of two options must be given; `secondGiven` learns which.
     Command& exactlyOne(const std::string& first, const std::string& second, bool& secondGiven);
+    Command& exactlyOne(const std::string& first, const std::string& second);
     // Several values, from a repeated option or several after one.
     Command& texts(const std::string& name, std::vector<std::string>& target, const std::string& help,
                    Need need = kOptional);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cli/command.h"
+#include "cli/ensemble_run.h"
 #include "cli/progress_line.h"
 #include "cli/training_modes.h"
 
@@ -57,8 +58,28 @@ void bindTrainCommand(CommandLine& commandLine) {
     command.text("--structure", o.structure, "structure/weight file to open", kRequired);
     bindLearningEntries(command, o.learning);
     command.text("--save", o.save, "structure/weight file to write", kRequired)
+        .custom(
+            "--seeds", [&o](const std::string& v) { o.seeds = parseSeedRange(v); },
+            "an ensemble: for every seed S in A..B, NAME.seedS.str of --structure NAME[.str] is trained and "
+            "written as NAME.seedS.str of --save NAME[.str]",
+            "A..B")
+        .custom(
+            "--jobs", [&o](const std::string& v) { o.jobs = parseAtLeastOne(v, "--jobs"); },
+            "with --seeds: threads that train the networks (default: the machine's cores); the files are the "
+            "same whatever it is",
+            "J")
+        .needs("--jobs", "--seeds")
         .flag("--json", o.json, "print the report as one JSON object")
         .runs([options] {
+            if (options->seeds) {
+                EnsembleReport report;
+                if (Status s = runTrainEnsemble(*options, *options->seeds, options->jobs, report); !s) {
+                    return s;
+                }
+                std::fputs(options->json ? (ensembleJson(report).dump() + "\n").c_str() : ensembleText(report).c_str(),
+                           stdout);
+                return success();
+            }
             TrainingReport report;
             if (Status s = runTrain(*options, trainWithProgress, report); !s) {
                 return s;

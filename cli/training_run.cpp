@@ -74,7 +74,7 @@ Status trainAndSave(AppState& state, const Trainer& train, const HoldoutOptions&
 
 }  // namespace
 
-Status runNew(const NewOptions& options, const Trainer& train, TrainingReport& report) {
+Status prepareNewState(const NewOptions& options, AppState& state) {
     if (options.hidden.size() > std::size_t(kMaxHiddenLayers)) {
         return Error{ErrorKind::BadShape,
                      "",
@@ -84,7 +84,6 @@ Status runNew(const NewOptions& options, const Trainer& train, TrainingReport& r
                          std::to_string(options.hidden.size() + 2),
                      kExitFailure};
     }
-    AppState state;
     state.entries.layerCountEntry = static_cast<std::int16_t>(options.hidden.size() + 2);
     state.entries.inputCountEntry = options.inputs;
     state.entries.outputCountEntry = options.outputs;
@@ -92,7 +91,12 @@ Status runNew(const NewOptions& options, const Trainer& train, TrainingReport& r
     state.entries.randomSeed = options.seed;
     enterLearningEntries(state, options.learning);
     state.files.structureFileName = options.save;
-    if (Status s = prepareNewNetwork(state); !s) {
+    return prepareNewNetwork(state);
+}
+
+Status runNew(const NewOptions& options, const Trainer& train, TrainingReport& report) {
+    AppState state;
+    if (Status s = prepareNewState(options, state); !s) {
         return s;
     }
     return trainAndSave(state, train, options.learning.holdout, options.save, report);

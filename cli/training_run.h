@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,8 @@ struct NewOptions {
     std::int16_t seed = 0;
     std::string save;
     bool json = false;
+    std::optional<SeedRange> seeds;  // an ensemble (cli/ensemble_run.h)
+    std::int32_t jobs = machineJobs();
 };
 
 struct TrainOptions {
@@ -67,8 +70,13 @@ struct TrainOptions {
     LearningEntries learning;
     std::string save;
     bool json = false;
+    std::optional<SeedRange> seeds;  // an ensemble (cli/ensemble_run.h)
+    std::int32_t jobs = machineJobs();
 };
 
+// The state `new` trains: the entries of `options` put in, the training
+// file read and the network built. Fails as runNew does before training.
+Status prepareNewState(const NewOptions& options, AppState& state);
 // new: a network built from the entries and the seed, trained and saved.
 // Fails with BadShape for more hidden layers than a network may have, and as
 // prepareNewNetwork, the training and saveStructureFile do.
