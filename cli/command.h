@@ -25,5 +25,6 @@ void bindPropagateCommand(CommandLine& commandLine);
 void bindVirtualCommand(CommandLine& commandLine);
 void bindSeriesCommand(CommandLine& commandLine);
 void bindCompareCommand(CommandLine& commandLine);
+void bindEvaluateCommand(CommandLine& commandLine);
 
 }  // namespace quarvel::cli

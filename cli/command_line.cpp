@@ -61,6 +61,23 @@ Command& Command::custom(const std::string& name, std::function<void(const std::
     return *this;
 }
 
+Command& Command::repeated(const std::string& name, std::function<void(const std::string&)> setter,
+                           const std::string& help, const std::string& valueName) {
+    app_->add_option_function<std::vector<std::string>>(
+            name,
+            [setter = std::move(setter)](const std::vector<std::string>& values) {
+                checked([&] {
+                    for (const std::string& v : values) {
+                        setter(v);
+                    }
+                });
+            },
+            help)
+        ->type_name(valueName)
+        ->allow_extra_args(false);
+    return *this;
+}
+
 Command& Command::flag(const std::string& name, bool& target, const std::string& help) {
     app_->add_flag(name, target, help);
     return *this;

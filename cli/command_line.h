@@ -36,6 +36,10 @@ public:
     Command& real(const std::string& name, float& target, const std::string& help, Need need = kOptional);
     Command& custom(const std::string& name, std::function<void(const std::string&)> setter, const std::string& help,
                     const std::string& valueName = "TEXT");
+    // custom for an option that may be given several times: `setter` sees
+    // each value in order.
+    Command& repeated(const std::string& name, std::function<void(const std::string&)> setter, const std::string& help,
+                      const std::string& valueName = "TEXT");
     Command& flag(const std::string& name, bool& target, const std::string& help);
     // Exactly one of two options must be given; `secondGiven` learns which.
     Command& exactlyOne(const std::string& first, const std::string& second, bool& secondGiven);
