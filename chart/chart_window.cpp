@@ -7,8 +7,8 @@
 #include "engine/result_grid.h"
 #include "platform/drawing.h"
 #include "platform/windows.h"
+#include "resources/program_messages.h"
 #include "resources/resources.h"
-#include "shell/program_messages.h"
 #include "training/error_history.h"
 
 namespace quarvel::chart {
@@ -76,16 +76,16 @@ long chartWindowProc(AppState& state, platform::Window window, unsigned msg, lon
             platform::showWindow(window);
             return 0;
         case platform::WM_ERASEBACKGROUND:
-            platform::post(window, shell::msgDrawGrid);
-            platform::post(window, shell::msgDrawChart);
+            platform::post(window, resources::msgDrawGrid);
+            platform::post(window, resources::msgDrawChart);
             return 1;
-        case shell::msgDrawChart:
+        case resources::msgDrawChart:
             drawErrorHistory(state, window);
             if (shiftErrorHistory(state.progress)) {
                 platform::invalidate(platform::frameOf(window));
             }
             return 0;
-        case shell::msgDrawGrid:
+        case resources::msgDrawGrid:
             drawResultGrid(state, window);
             return 0;
         default:

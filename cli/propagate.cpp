@@ -70,9 +70,9 @@ Status runPropagate(const PropagateOptions& options, PropagateReport& report) {
 std::string endedEarlyNote(const PropagateReport& r) {
     std::string out;
     if (r.outcome.badValue > 0) {
-        appendf(out, "%s: value %lld (line %lld) is not a number; %lld records propagated\n", r.data.c_str(),
+        appendf(out, "%s: value %lld (line %lld) is not a %snumber; %lld records propagated\n", r.data.c_str(),
                 static_cast<long long>(r.outcome.badValue), static_cast<long long>(r.outcome.badLine),
-                static_cast<long long>(r.outcome.records));
+                r.outcome.badNotFinite ? "finite " : "", static_cast<long long>(r.outcome.records));
     }
     return out;
 }

@@ -37,7 +37,8 @@ struct PropagateReport {
 Status runPropagate(const PropagateOptions& options, PropagateReport& report);
 
 // "data.txt: value 4 (line 2) is not a number; 1 records propagated\n" when
-// a word ended the data, else empty.
+// a word ended the data ("is not a finite number" for "inf", "nan", ...),
+// else empty.
 std::string endedEarlyNote(const PropagateReport& report);
 nlohmann::json propagateJson(const PropagateReport& report);
 std::string propagateText(const PropagateReport& report);

@@ -11,7 +11,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace quarvel {
@@ -123,13 +122,14 @@ FileProblem fileProblem(const std::string& path, int err) {
     }
 }
 
-Status openTextFile(const std::string& path, std::ifstream& in) {
+Status openTextFile(const std::string& path, std::ifstream& in, std::optional<std::uint64_t>* regularSize) {
     errno = 0;
     in.open(path, std::ios::binary);
     const int openError = errno;
     // A folder opens as a stream but cannot be read; say so, not a stale errno.
     struct stat info {};
-    const bool folder = in && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    const bool known = in && ::stat(path.c_str(), &info) == 0;
+    const bool folder = known && S_ISDIR(info.st_mode);
     if (!in || folder) {
         in.close();
         const int err = folder ? EISDIR : openError;
@@ -143,6 +143,10 @@ Status openTextFile(const std::string& path, std::ifstream& in) {
                      kExitFailure,
                      fileProblem(path, problem),
                      problem};
+    }
+    if (regularSize != nullptr) {
+        *regularSize =
+            known && S_ISREG(info.st_mode) ? std::optional<std::uint64_t>(std::uint64_t(info.st_size)) : std::nullopt;
     }
     return success();
 }

@@ -3,7 +3,9 @@
 // as it was; a failed write leaves an earlier file intact.
 #pragma once
 
+#include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,11 +17,14 @@ namespace quarvel {
 // on `path`; a missing file is told apart from a missing folder by looking.
 FileProblem fileProblem(const std::string& path, int err);
 
-// Opens the file for reading as a stream. Fails with CannotOpen naming the
-// file and its problem, also when it is a folder.
-Status openTextFile(const std::string& path, std::ifstream& in);
+// Opens the file `path` for reading into `in`. Fails with CannotOpen naming
+// the file and its problem (a folder too). `regularSize`, when given, is set
+// to the file's size when it is a regular file and left empty otherwise (a
+// pipe, a device), for readers that check what a file can hold.
+Status openTextFile(const std::string& path, std::ifstream& in, std::optional<std::uint64_t>* regularSize = nullptr);
 
-// Reads the whole file into `text`. Fails as openTextFile does.
+// Reads the whole file into `text`. Fails with CannotOpen naming the file and
+// its problem.
 Status readTextFile(const std::string& path, std::string& text);
 
 // Writes `content` as the file `path` without ever leaving a half-written

@@ -41,9 +41,32 @@ bool convert(const std::string& token, float& value) {
 
 }  // namespace
 
+int NumberScanner::more(std::size_t ahead) {
+    if (in_ == nullptr || in_->rdbuf() == nullptr) {
+        return -1;
+    }
+    while (pos_ + ahead >= text_.size()) {
+        // Only the bytes from the position on are kept: at most one token
+        // and the chunk it ends in.
+        held_.erase(0, pos_);
+        dropped_ += pos_;
+        pos_ = 0;
+        const std::size_t kept = held_.size();
+        held_.resize(kept + chunkSize_);
+        const std::streamsize got = in_->rdbuf()->sgetn(held_.data() + kept, std::streamsize(chunkSize_));
+        held_.resize(kept + std::size_t(got > 0 ? got : 0));
+        text_ = held_;
+        if (got <= 0) {
+            in_ = nullptr;  // the stream has ended; it is not asked again
+            return -1;
+        }
+    }
+    return static_cast<unsigned char>(text_[pos_ + ahead]);
+}
+
 void NumberScanner::skipSpace() {
-    while (pos_ < text_.size() && isSpace(text_[pos_])) {
-        if (text_[pos_] == '\n') {
+    for (int c = peek(0); c >= 0 && isSpace(char(c)); c = peek(0)) {
+        if (c == '\n') {
             ++line_;
         }
         ++pos_;
@@ -57,14 +80,16 @@ std::int64_t NumberScanner::line() {
 
 bool NumberScanner::atEnd() {
     skipSpace();
-    return pos_ >= text_.size();
+    return peek(0) < 0;
 }
 
 bool NumberScanner::readChar(char& c) {
-    if (pos_ >= text_.size()) {
+    const int next = peek(0);
+    if (next < 0) {
         return false;
     }
-    c = text_[pos_++];
+    c = char(next);
+    ++pos_;
     if (c == '\n') {
         ++line_;
     }
@@ -73,13 +98,12 @@ bool NumberScanner::readChar(char& c) {
 
 // Follows the C library's scanf for "%f" character by character: what it
 // collects, where it stops, and when it fails, so that every file reads as it
-// always has.
-bool NumberScanner::readFloat(float& value) {
+// always has. Takes nothing: the caller moves on by `length`.
+bool NumberScanner::scanFloat(float& value, std::size_t& length) {
     skipSpace();
-    const std::size_t n = text_.size();
-    std::size_t p = pos_;
-    auto peek = [&]() -> int {
-        return p < n ? static_cast<unsigned char>(text_[p]) : -1;
+    std::size_t p = 0;  // characters looked at, from the position
+    auto next = [&]() -> int {
+        return peek(p);
     };
     std::string token;
     auto take = [&](char c) {
@@ -89,39 +113,36 @@ bool NumberScanner::readFloat(float& value) {
     // A refused token stays where it is: the next token, and a message's
     // value number and line, are still that token's, and the text has not
     // ended there (scanf drops what it read, but reading stops at a failure).
-    auto fail = [] {
-        return false;
-    };
-    if (peek() < 0) {
+    if (next() < 0) {
         return false;
     }
     bool gotSign = false;
-    if (peek() == '-' || peek() == '+') {
-        take(char(peek()));
+    if (next() == '-' || next() == '+') {
+        take(char(next()));
         gotSign = true;
-        if (peek() < 0) {
-            return fail();
+        if (next() < 0) {
+            return false;
         }
     }
     const auto matchWord = [&](std::string_view word) {
         for (char w : word) {
-            if (peek() < 0 || lower(char(peek())) != w) {
+            if (next() < 0 || lower(char(next())) != w) {
                 return false;
             }
-            take(char(peek()));
+            take(char(next()));
         }
         return true;
     };
-    if (lower(char(peek())) == 'n') {
+    if (lower(char(next())) == 'n') {
         if (!matchWord("nan")) {
-            return fail();
+            return false;
         }
-    } else if (lower(char(peek())) == 'i') {
+    } else if (lower(char(next())) == 'i') {
         if (!matchWord("inf")) {
-            return fail();
+            return false;
         }
-        if (peek() >= 0 && lower(char(peek())) == 'i' && !matchWord("inity")) {
-            return fail();
+        if (next() >= 0 && lower(char(next())) == 'i' && !matchWord("inity")) {
+            return false;
         }
     } else {
         bool hex = false;
@@ -129,17 +150,21 @@ bool NumberScanner::readFloat(float& value) {
         bool gotDot = false;
         bool gotExponent = false;
         char exponentChar = 'e';
-        if (peek() == '0') {
+        if (next() == '0') {
             take('0');
-            if (peek() >= 0 && lower(char(peek())) == 'x') {
-                take(char(peek()));
+            if (next() >= 0 && lower(char(next())) == 'x') {
+                take(char(next()));
                 hex = true;
                 exponentChar = 'p';
             } else {
                 gotDigit = true;
             }
         }
-        for (int c = peek(); c >= 0; c = peek()) {
+        for (int c = next(); c >= 0; c = next()) {
+            // Held whole until it ends, a token must stay short.
+            if (token.size() > kMaxTokenLength) {
+                return false;
+            }
             const char ch = char(c);
             if (isDigit(ch)) {
                 take(ch);
@@ -161,34 +186,60 @@ bool NumberScanner::readFloat(float& value) {
             }
         }
         const std::size_t signLength = gotSign ? 1 : 0;
-        if (token.size() == signLength || (hex && token.size() == 2 + signLength)) {
-            return fail();
+        if (token.size() > kMaxTokenLength || token.size() == signLength || (hex && token.size() == 2 + signLength)) {
+            return false;
         }
     }
-    float v = 0.0f;
-    if (!convert(token, v)) {
-        return fail();
+    if (!convert(token, value)) {
+        return false;
     }
-    pos_ = p;
+    length = p;
+    return true;
+}
+
+bool NumberScanner::readFloat(float& value) {
+    float v = 0.0f;
+    std::size_t length = 0;
+    if (!scanFloat(v, length)) {
+        return false;
+    }
+    pos_ += length;
     value = v;
     ++values_;
     return true;
 }
 
+ReadResult NumberScanner::readFiniteFloat(float& value) {
+    float v = 0.0f;
+    std::size_t length = 0;
+    if (!scanFloat(v, length)) {
+        return peek(0) < 0 ? ReadResult::End : ReadResult::NotANumber;
+    }
+    if (!std::isfinite(v)) {
+        return ReadResult::NotFinite;
+    }
+    pos_ += length;
+    value = v;
+    ++values_;
+    return ReadResult::Value;
+}
+
 bool NumberScanner::readInt(std::int32_t& value) {
     skipSpace();
-    const std::size_t n = text_.size();
-    std::size_t p = pos_;
+    std::size_t p = 0;
     bool negative = false;
-    if (p < n && (text_[p] == '-' || text_[p] == '+')) {
-        negative = text_[p] == '-';
+    if (peek(p) == '-' || peek(p) == '+') {
+        negative = peek(p) == '-';
         ++p;
     }
     const std::size_t digitsStart = p;
     std::uint64_t magnitude = 0;
     bool saturated = false;
-    while (p < n && isDigit(text_[p])) {
-        const std::uint64_t d = std::uint64_t(text_[p] - '0');
+    for (int c = peek(p); c >= 0 && isDigit(char(c)); c = peek(p)) {
+        if (p >= kMaxTokenLength) {
+            return false;  // the position stays at the refused token
+        }
+        const std::uint64_t d = std::uint64_t(c - '0');
         if (magnitude > (std::uint64_t(INT64_MAX) - d) / 10) {
             saturated = true;
         } else {
@@ -203,7 +254,7 @@ bool NumberScanner::readInt(std::int32_t& value) {
     std::int64_t wide = saturated ? (negative ? INT64_MIN : INT64_MAX)
                                   : (negative ? -std::int64_t(magnitude) : std::int64_t(magnitude));
     value = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(wide)));
-    pos_ = p;
+    pos_ += p;
     ++values_;
     return true;
 }

@@ -1,29 +1,54 @@
 // Numbers in the program's text files, read and written exactly as the C
 // library's scanf and printf do in the "C" locale, whatever the process
 // locale is. Nothing here fails: a scanner reports a value it cannot read
-// by returning false, a writer always writes.
+// by returning false (or what it found), a writer always writes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <string_view>
 
 namespace quarvel {
 
-// Reads values one after another from a text, as fscanf with "%f " (or "%d")
-// reads them: whitespace is skipped, and a number is the longest prefix that
-// scanf would take, converted like strtof. That includes scanf's own
-// leniencies: "inf", "infinity" and "nan" in any case, hexadecimal forms,
-// overflow to an infinity, and a broken exponent such as "1e+ 5", of which
-// "1e+" is taken as 1. Counts the values taken and the lines passed, so that
-// messages can name the position of a value.
+// How a value could be read.
+enum class ReadResult {
+    Value,       // a number was taken
+    End,         // only whitespace was left
+    NotANumber,  // a token that is not a number (also one over kMaxTokenLength)
+    NotFinite,   // a number that is not finite: "inf", "nan", "1e999"
+};
+
+// A token longer than this is not a number: no file of the program holds one,
+// and a reader holds at most one token beside its values.
+inline constexpr std::size_t kMaxTokenLength = 4096;
+
+// Reads values one after another from a text or a stream, as fscanf with
+// "%f " (or "%d") reads them: whitespace is skipped, and a number is the
+// longest prefix that scanf would take, converted like strtof. That includes
+// scanf's own leniencies: "inf", "infinity" and "nan" in any case,
+// hexadecimal forms, overflow to an infinity, and a broken exponent such as
+// "1e+ 5", of which "1e+" is taken as 1. One difference: a token of more than
+// kMaxTokenLength characters is refused. Counts the values taken and the
+// lines passed, so that messages can name the position of a value.
+//
+// A stream is read in chunks as the values are taken; what the scanner holds
+// is the current chunk and one token, never the whole stream. A read error of
+// the stream reads as its end.
 class NumberScanner {
 public:
     explicit NumberScanner(std::string_view text) : text_(text) {}
+    // Reads `in` `chunkSize` bytes at a time (tests make it small).
+    explicit NumberScanner(std::istream& in, std::size_t chunkSize = 64 * 1024) : in_(&in), chunkSize_(chunkSize) {}
 
     // One float; false at the end of the text or at a token that is not a
     // number (valuesRead and the position then describe that token).
     bool readFloat(float& value);
+    // One float that must be finite. A value that is not a number or not
+    // finite is refused as readFloat refuses a word: the position, the value
+    // number and the line stay at it.
+    ReadResult readFiniteFloat(float& value);
     // One decimal integer as "%d" reads it; a value beyond 32 bits keeps its
     // low 32 bits.
     bool readInt(std::int32_t& value);
@@ -36,13 +61,29 @@ public:
     std::int64_t line();
     // True when only whitespace is left.
     bool atEnd();
+    // Bytes taken so far: the offset of the next character in the text or
+    // stream.
+    std::uint64_t offset() const { return dropped_ + pos_; }
 
 private:
+    // The character `ahead` places after the position, or -1 past the end.
+    int peek(std::size_t ahead) {
+        return pos_ + ahead < text_.size() ? static_cast<unsigned char>(text_[pos_ + ahead]) : more(ahead);
+    }
+    int more(std::size_t ahead);
     void skipSpace();
-    std::string_view text_;
-    std::size_t pos_ = 0;
+    // The float at the position (not taken): its value and length; false
+    // when the token there is not a number.
+    bool scanFloat(float& value, std::size_t& length);
+
+    std::string_view text_;  // the text, or the bytes of the stream held now
+    std::size_t pos_ = 0;    // in text_
     std::int64_t line_ = 1;
     std::int64_t values_ = 0;
+    std::istream* in_ = nullptr;
+    std::size_t chunkSize_ = 0;
+    std::string held_;           // a stream's bytes from the position on
+    std::uint64_t dropped_ = 0;  // a stream's bytes before held_
 };
 
 // The number at the start of `text` as strtod reads it in the C locale:

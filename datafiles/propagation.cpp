@@ -24,7 +24,7 @@ std::string header(std::int32_t n, std::int32_t m) {
 }
 
 // The records of `text` through `net`, written to `resultFileName`.
-Status propagate(Network& net, PredictionStore& predictions, const LayerValues& before, const std::string& text,
+Status propagate(Network& net, PredictionStore& predictions, const LayerValues& before, NumberScanner& scan,
                  const std::string& resultFileName, PropagationOutcome& result) {
     const std::int32_t n = net.inputCount();
     const std::int32_t m = net.outputCount();
@@ -32,18 +32,18 @@ Status propagate(Network& net, PredictionStore& predictions, const LayerValues& 
     const Matrix& output = net.outputs.back();
     std::string content = header(n, m);
     std::vector<float> values;
-    NumberScanner scan(text);
     for (;;) {
         content += '\n';
         input[0] = 1.0f;
         std::int32_t j = 1;
         for (; j <= n; ++j) {
-            const std::int64_t line = scan.line();
-            const bool more = !scan.atEnd();
-            if (!scan.readFloat(input[j])) {
-                if (more) {
+            // A value that is not finite ends the data as a word does.
+            const ReadResult read = scan.readFiniteFloat(input[j]);
+            if (read != ReadResult::Value) {
+                if (read != ReadResult::End) {
                     result.badValue = scan.valuesRead() + 1;
-                    result.badLine = line;
+                    result.badLine = scan.line();
+                    result.badNotFinite = read == ReadResult::NotFinite;
                 }
                 break;
             }
@@ -126,14 +126,15 @@ Status runPropagation(Network& net, const std::string& dataFileName, const std::
                      "bias unit alone)",
                      kExitFailure};
     }
-    std::string text;
-    if (Status s = readTextFile(dataFileName, text); !s) {
+    std::ifstream in;
+    if (Status s = openTextFile(dataFileName, in); !s) {
         return s;
     }
+    NumberScanner scan(in);
     PropagationOutcome result;
     if (Status s = runKeepingLayerValues(net, resultFileName,
                                          [&](const LayerValues& before) {
-                                             return propagate(net, predictions, before, text, resultFileName, result);
+                                             return propagate(net, predictions, before, scan, resultFileName, result);
                                          });
         !s) {
         return s;

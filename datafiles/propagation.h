@@ -2,7 +2,8 @@
 // applied to the records of a propagation data file, and fed its own outputs.
 //
 // Propagation data file: n input values per record, separated by any
-// whitespace, read until the first value that cannot be read.
+// whitespace, read as the records are propagated until the first value that
+// cannot be read or is not finite.
 //
 // Result file of a propagation run, "%d %d" header without a line feed, then
 // per record a line feed, the n inputs with "%f ", nine more blanks and the m
@@ -32,8 +33,8 @@
 
 namespace quarvel {
 
-// How a propagation run ended. A value that is not a number ends the run as
-// the end of the file would; the run still succeeds.
+// How a propagation run ended. A value that is not a number, or not a finite
+// one, ends the run as the end of the file would; the run still succeeds.
 struct PropagationOutcome {
     std::int64_t records = 0;        // complete records propagated
     std::int32_t partialValues = 0;  // values of a partial last record echoed
@@ -41,6 +42,7 @@ struct PropagationOutcome {
     // values and its line; both 0 when the file simply ended.
     std::int64_t badValue = 0;
     std::int64_t badLine = 0;
+    bool badNotFinite = false;  // that value is a number, but not a finite one
 };
 
 // Propagates every record of the propagation data file `dataFileName`

@@ -8,14 +8,27 @@
 
 namespace quarvel {
 
-std::vector<float> parseRealResults(std::string_view text, std::int32_t capacity) {
+namespace {
+
+std::vector<float> parse(NumberScanner& scan, std::int32_t capacity) {
     std::vector<float> values;
-    NumberScanner scan(text);
     float value = 0.0f;
-    while (std::int64_t(values.size()) < capacity && scan.readFloat(value)) {
+    while (std::int64_t(values.size()) < capacity && scan.readFiniteFloat(value) == ReadResult::Value) {
         values.push_back(value);
     }
     return values;
+}
+
+}  // namespace
+
+std::vector<float> parseRealResults(std::string_view text, std::int32_t capacity) {
+    NumberScanner scan(text);
+    return parse(scan, capacity);
+}
+
+std::vector<float> parseRealResults(std::istream& in, std::int32_t capacity) {
+    NumberScanner scan(in);
+    return parse(scan, capacity);
 }
 
 Status loadRealResults(const std::string& fileName, Results& results) {
@@ -29,12 +42,12 @@ Status loadRealResults(const std::string& fileName, Results& results) {
                          " real results; the number of real results must not be negative",
                      kExitFailure};
     }
-    std::string text;
-    if (Status s = readTextFile(fileName, text); !s) {
+    std::ifstream in;
+    if (Status s = openTextFile(fileName, in); !s) {
         return s;
     }
     try {
-        std::vector<float> values = parseRealResults(text, capacity);
+        std::vector<float> values = parseRealResults(in, capacity);
         const auto read = std::int16_t(values.size());
         values.resize(std::size_t(capacity), 0.0f);
         results.realResults = std::move(values);

@@ -1,5 +1,8 @@
 #include "datafiles/structure_file.h"
 
+#include <algorithm>
+#include <new>
+
 #include "datafiles/file_io.h"
 #include "datafiles/number_text.h"
 
@@ -12,9 +15,10 @@ Status positionError(ErrorKind kind, const std::string& file, NumberScanner& sca
     return Error{kind, file, scan.valuesRead() + 1, line, std::move(detail), kExitFailure};
 }
 
-// A value could not be read: either the text ended or it holds a non-number.
-Status readFailure(const std::string& file, NumberScanner& scan, const char* what) {
-    if (scan.atEnd()) {
+// A value could not be read: the text ended, or it holds a non-number or a
+// number that is not finite.
+Status readFailure(const std::string& file, NumberScanner& scan, ReadResult read, const char* what) {
+    if (read == ReadResult::End) {
         // The number of the missing value goes into the words, so that the
         // message still begins "ends early".
         return Error{ErrorKind::EndedEarly,
@@ -24,7 +28,24 @@ Status readFailure(const std::string& file, NumberScanner& scan, const char* wha
                      "ends early: value " + std::to_string(scan.valuesRead() + 1) + " (" + what + ") is missing",
                      kExitFailure};
     }
+    if (read == ReadResult::NotFinite) {
+        return positionError(ErrorKind::NotFinite, file, scan, std::string("is not a finite number (") + what + ")");
+    }
     return positionError(ErrorKind::NotANumber, file, scan, std::string("is not a number (") + what + ")");
+}
+
+Status readFailure(const std::string& file, NumberScanner& scan, const char* what) {
+    return readFailure(file, scan, scan.atEnd() ? ReadResult::End : ReadResult::NotANumber, what);
+}
+
+// Reads `count` weights into `into`.
+Status readWeights(const std::string& file, NumberScanner& scan, float* into, std::size_t count) {
+    for (std::size_t e = 0; e < count; ++e) {
+        if (const ReadResult read = scan.readFiniteFloat(into[e]); read != ReadResult::Value) {
+            return readFailure(file, scan, read, "a weight");
+        }
+    }
+    return success();
 }
 
 }  // namespace
@@ -53,21 +74,23 @@ std::string formatStructureFile(const Network& net, float learnRate) {
     return out;
 }
 
-Status parseStructureFile(std::string_view text, const std::string& fileName, Network& net, float& learnRate) {
-    NumberScanner scan(text);
+namespace {
+
+Status parse(NumberScanner& scan, const std::string& fileName, Network& net, float& learnRate,
+             std::optional<std::uint64_t> size) {
     char first = 0;
     if (!scan.readChar(first) || first != 'N') {
-        return Error{
-            ErrorKind::NotAStructureFile,
-            fileName,
-            0,
-            0,
-            text.empty() ? "is empty, not a structure file" : "is not a structure file (it does not begin with \"N\")",
-            kExitNotAStructureFile};
+        return Error{ErrorKind::NotAStructureFile,
+                     fileName,
+                     0,
+                     0,
+                     scan.offset() == 0 ? "is empty, not a structure file"
+                                        : "is not a structure file (it does not begin with \"N\")",
+                     kExitNotAStructureFile};
     }
     float rate = 0.0f;
-    if (!scan.readFloat(rate)) {
-        return readFailure(fileName, scan, "the learning rate");
+    if (const ReadResult read = scan.readFiniteFloat(rate); read != ReadResult::Value) {
+        return readFailure(fileName, scan, read, "the learning rate");
     }
     std::int32_t layers = 0;
     if (!scan.readInt(layers)) {
@@ -98,23 +121,86 @@ Status parseStructureFile(std::string_view text, const std::string& fileName, Ne
         }
         sizes.push_back(size);
     }
-    Network fresh;
-    if (Status s = allocateNetwork(sizes, fresh); !s) {
+    if (Status s = checkLayerSizes(sizes); !s) {
         Error e = s.error();
         e.file = fileName;
         return e;
     }
-    for (Matrix& w : fresh.weights) {
-        float* element = w.block.data();
-        for (std::size_t e = 0, n = std::size_t(w.rows) * std::size_t(w.cols); e < n; ++e) {
-            if (!scan.readFloat(element[e])) {
-                return readFailure(fileName, scan, "a weight");
+    // The shape check bounds the element count, so this sum cannot overflow.
+    std::uint64_t declared = 0;
+    for (std::size_t l = 0; l + 1 < sizes.size(); ++l) {
+        declared += std::uint64_t(sizes[l]) * std::uint64_t(sizes[l + 1]);
+    }
+    Network fresh;
+    if (size.has_value()) {
+        // Every weight takes a character and all but the last a separator:
+        // a file too short for its header is refused before the network
+        // that the header asks for is allocated.
+        const std::uint64_t rest = *size > scan.offset() ? *size - scan.offset() : 0;
+        const std::uint64_t room = (rest + 1) / 2;
+        if (declared > room) {
+            return Error{ErrorKind::TooManyWeights,
+                         fileName,
+                         0,
+                         0,
+                         "declares " + std::to_string(declared) + " weights, but the rest of the file holds at most " +
+                             std::to_string(room) + (room == 1 ? " value" : " values"),
+                         kExitFailure};
+        }
+        if (Status s = allocateNetwork(sizes, fresh); !s) {
+            Error e = s.error();
+            e.file = fileName;
+            return e;
+        }
+        for (Matrix& w : fresh.weights) {
+            if (Status s = readWeights(fileName, scan, w.block.data(), std::size_t(w.rows) * std::size_t(w.cols)); !s) {
+                return s;
             }
+        }
+    } else {
+        // A stream of unknown length: the weights are read first, into
+        // memory that grows with what was read.
+        std::vector<float> weights;
+        try {
+            for (std::uint64_t e = 0; e < declared; ++e) {
+                float w = 0.0f;
+                if (const ReadResult read = scan.readFiniteFloat(w); read != ReadResult::Value) {
+                    return readFailure(fileName, scan, read, "a weight");
+                }
+                weights.push_back(w);
+            }
+        } catch (const std::bad_alloc&) {
+            return Error{ErrorKind::OutOfMemory, fileName, 0, 0, "not enough memory for a network of this size",
+                         kExitTrainingData};
+        }
+        if (Status s = allocateNetwork(sizes, fresh); !s) {
+            Error e = s.error();
+            e.file = fileName;
+            return e;
+        }
+        const float* from = weights.data();
+        for (Matrix& w : fresh.weights) {
+            const std::size_t n = std::size_t(w.rows) * std::size_t(w.cols);
+            std::copy(from, from + n, w.block.data());
+            from += n;
         }
     }
     net = std::move(fresh);
     learnRate = rate;
     return success();
+}
+
+}  // namespace
+
+Status parseStructureFile(std::string_view text, const std::string& fileName, Network& net, float& learnRate) {
+    NumberScanner scan(text);
+    return parse(scan, fileName, net, learnRate, text.size());
+}
+
+Status parseStructureFile(std::istream& in, const std::string& fileName, Network& net, float& learnRate,
+                          std::optional<std::uint64_t> size) {
+    NumberScanner scan(in);
+    return parse(scan, fileName, net, learnRate, size);
 }
 
 Status saveStructureFile(const std::string& fileName, const Network& net, float learnRate) {
@@ -125,11 +211,12 @@ Status saveStructureFile(const std::string& fileName, const Network& net, float 
 }
 
 Status readStructureFile(const std::string& fileName, Network& net, float& learnRate) {
-    std::string text;
-    if (Status s = readTextFile(fileName, text); !s) {
+    std::ifstream in;
+    std::optional<std::uint64_t> size;
+    if (Status s = openTextFile(fileName, in, &size); !s) {
         return s;
     }
-    return parseStructureFile(text, fileName, net, learnRate);
+    return parseStructureFile(in, fileName, net, learnRate, size);
 }
 
 Status loadStructureFile(const std::string& fileName, Network& net, LearningValues& learning, Results& results) {

@@ -13,6 +13,9 @@
 // they were; a writer that fails leaves an earlier file intact.
 #pragma once
 
+#include <cstdint>
+#include <istream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,14 +32,23 @@ std::string formatStructureFile(const Network& net, float learnRate);
 
 // Parses a structure file's text into `net` and `learnRate`; `fileName` goes
 // into messages. Fails with NotAStructureFile (empty, or the first byte is not
-// "N"), NotANumber or EndedEarly with the value's position, BadShape (fewer
-// than 2 layers, a size below 1) before anything is allocated, OutOfMemory.
-// The outputs are changed only on success.
+// "N"), NotANumber, NotFinite ("inf", "nan", "1e999") or EndedEarly with the
+// value's position, BadShape (fewer than 2 layers, a size below 1) and
+// TooManyWeights (more weights declared than the rest of the text can hold,
+// at one value per two bytes) before anything is allocated, OutOfMemory. The
+// outputs are changed only on success.
 Status parseStructureFile(std::string_view text, const std::string& fileName, Network& net, float& learnRate);
 
+// The same from a stream, read as the values are taken. `size`, when known,
+// is the stream's length in bytes (a regular file's size) and bounds the
+// weights as for a text; without it the weights are read before the network
+// is allocated, into memory that grows with what was read.
+Status parseStructureFile(std::istream& in, const std::string& fileName, Network& net, float& learnRate,
+                          std::optional<std::uint64_t> size);
+
 // Reads the structure file `fileName` into `net` and `learnRate` (changed
-// only on success). Fails with CannotOpen and the failures of
-// parseStructureFile.
+// only on success), bounding the weights by the size of a regular file.
+// Fails with CannotOpen and the failures of parseStructureFile.
 Status readStructureFile(const std::string& fileName, Network& net, float& learnRate);
 
 // Writes `net` and `learnRate` as the structure file `fileName` (replacing

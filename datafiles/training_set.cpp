@@ -5,8 +5,10 @@
 
 namespace quarvel {
 
-Status parseTrainingSet(std::string_view text, const std::string& fileName, std::int32_t count, std::int32_t inputs,
-                        std::int32_t targets, PatternBuffer& out) {
+namespace {
+
+Status parse(NumberScanner& scan, const std::string& fileName, std::int32_t count, std::int32_t inputs,
+             std::int32_t targets, PatternBuffer& out) {
     if (count < 1) {
         return Error{ErrorKind::BadShape,
                      fileName,
@@ -22,29 +24,47 @@ Status parseTrainingSet(std::string_view text, const std::string& fileName, std:
     }
     buffer.patternCount = count;
     buffer.width = std::int32_t(width);
-    NumberScanner scan(text);
     float* values = buffer.values.data();
     const std::size_t needed = buffer.valueCount();
     for (std::size_t k = 0; k < needed; ++k) {
-        if (!scan.readFloat(values[k])) {
-            if (scan.atEnd()) {
-                return Error{ErrorKind::EndedEarly,
-                             fileName,
-                             0,
-                             0,
-                             "ends early: it holds " + std::to_string(k) + " values, " + std::to_string(needed) +
-                                 " are needed (" + std::to_string(count) + " observations of " + std::to_string(width) +
-                                 ")",
-                             kExitTrainingData};
-            }
-            const std::int64_t line = scan.line();
-            return Error{ErrorKind::NotANumber, fileName,         scan.valuesRead() + 1, line,
-                         "is not a number",     kExitTrainingData};
+        const ReadResult read = scan.readFiniteFloat(values[k]);
+        if (read == ReadResult::Value) {
+            continue;
         }
+        if (read == ReadResult::End) {
+            Error error{ErrorKind::EndedEarly,
+                        fileName,
+                        0,
+                        0,
+                        "ends early: it holds " + std::to_string(k) + " values, " + std::to_string(needed) +
+                            " are needed (" + std::to_string(count) + " observations of " + std::to_string(width) + ")",
+                        kExitTrainingData};
+            error.valuesFound = std::int64_t(k);
+            error.valuesNeeded = std::int64_t(needed);
+            return error;
+        }
+        const bool word = read == ReadResult::NotANumber;
+        const std::int64_t line = scan.line();
+        return Error{word ? ErrorKind::NotANumber : ErrorKind::NotFinite, fileName,         scan.valuesRead() + 1, line,
+                     word ? "is not a number" : "is not a finite number", kExitTrainingData};
     }
     buffer.cursor = 0;
     out = std::move(buffer);
     return success();
+}
+
+}  // namespace
+
+Status parseTrainingSet(std::string_view text, const std::string& fileName, std::int32_t count, std::int32_t inputs,
+                        std::int32_t targets, PatternBuffer& out) {
+    NumberScanner scan(text);
+    return parse(scan, fileName, count, inputs, targets, out);
+}
+
+Status parseTrainingSet(std::istream& in, const std::string& fileName, std::int32_t count, std::int32_t inputs,
+                        std::int32_t targets, PatternBuffer& out) {
+    NumberScanner scan(in);
+    return parse(scan, fileName, count, inputs, targets, out);
 }
 
 Status readTrainingSet(const std::string& fileName, std::int32_t observations, const Network& net, PatternBuffer& out) {
@@ -54,13 +74,13 @@ Status readTrainingSet(const std::string& fileName, std::int32_t observations, c
     if (observations < 1) {
         return parseTrainingSet("", fileName, observations, 0, 0, out);
     }
-    std::string text;
-    if (Status s = readTextFile(fileName, text); !s) {
+    std::ifstream in;
+    if (Status s = openTextFile(fileName, in); !s) {
         Error e = s.error();
         e.exitStatus = kExitTrainingData;
         return e;
     }
-    return parseTrainingSet(text, fileName, observations, net.inputCount(), net.outputCount(), out);
+    return parseTrainingSet(in, fileName, observations, net.inputCount(), net.outputCount(), out);
 }
 
 Status loadTrainingSet(const std::string& fileName, std::int32_t observations, const Network& net,

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <string_view>
 
@@ -20,11 +21,17 @@ namespace quarvel {
 
 // Reads `count` patterns of `inputs` + `targets` values from `text` into
 // `out` (replaced only on success). Fails with BadShape for a count below 1,
-// OutOfMemory, NotANumber (with the value's number and line) or EndedEarly
-// (how many values were found of how many needed). `fileName` goes into the
-// messages. Every failure carries the exit status of a training-data failure,
-// except the count, which is an entry.
+// OutOfMemory, NotANumber or NotFinite (a word, a token of more than 4096
+// characters, "inf", "nan", "1e999"; with the value's number and line) or
+// EndedEarly (how many values were found of how many needed). `fileName` goes
+// into the messages. Every failure carries the exit status of a training-data
+// failure, except the count, which is an entry.
 Status parseTrainingSet(std::string_view text, const std::string& fileName, std::int32_t count, std::int32_t inputs,
+                        std::int32_t targets, PatternBuffer& out);
+
+// The same from a stream, read as the values are taken: reading stops at the
+// first value that fails, so the memory used is the buffer and one token.
+Status parseTrainingSet(std::istream& in, const std::string& fileName, std::int32_t count, std::int32_t inputs,
                         std::int32_t targets, PatternBuffer& out);
 
 // Reads `observations` patterns for `net` (its inputs, then its outputs'

@@ -34,14 +34,4 @@ long resultsDlgProc(const AppState& state, platform::Window dialog, unsigned msg
     }
 }
 
-void openResultsDialog(const AppState& state, platform::Window owner) {
-    const auto dialogTemplate = resources::dialogTemplate(resources::kResultsDialog + state.settings.languageOffset);
-    if (!dialogTemplate) {
-        return;
-    }
-    platform::dialogBox(owner, *dialogTemplate, [&state](platform::Window d, unsigned msg, long p1, long p2) {
-        return resultsDlgProc(state, d, msg, p1, p2);
-    });
-}
-
 }  // namespace quarvel::dialogs

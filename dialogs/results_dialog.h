@@ -9,12 +9,8 @@ namespace quarvel::dialogs {
 
 // Fills the fields on WM_INITDLG from the state as it stands: cycleCount and
 // layerCount in decimal, maxError, learnRate, errorTolerance and lastMaxError
-// as "%f ", the random seed left empty. Every button closes the dialog with
-// its id.
+// as "%f ", the random seed left empty. Nothing is read back: every button,
+// Escape and the frame's close only close the dialog.
 long resultsDlgProc(const AppState& state, platform::Window dialog, unsigned msg, long p1, long p2);
-
-// Opens the dialog in the state's language, owned by `owner`, and returns
-// when it is closed.
-void openResultsDialog(const AppState& state, platform::Window owner);
 
 }  // namespace quarvel::dialogs

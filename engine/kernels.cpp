@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstddef>
 
 #include "engine/backprop.h"
 #include "engine/forward_pass.h"
@@ -14,6 +16,16 @@
 namespace quarvel {
 
 namespace {
+
+// No element is an infinity or a NaN, whose exponent bits are all set.
+bool allFinite(const float* values, std::size_t count) {
+    constexpr std::uint32_t exponent = 0x7f800000u;
+    std::uint32_t found = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        found |= std::uint32_t((std::bit_cast<std::uint32_t>(values[k]) & exponent) == exponent);
+    }
+    return found == 0;
+}
 
 std::atomic<Kernels>& choice() {
     static std::atomic<Kernels> current{avx2Supported() ? Kernels::Avx2 : Kernels::Scalar};
@@ -184,6 +196,17 @@ TrainingPlan planTraining(const Network& net, const WeightPenalty& penalty) {
     }
     panelFor();
     return plan;
+}
+
+bool weightsFinite(const Network& net, const TrainingPlan& plan) {
+    for (std::size_t l = 0; l < net.weights.size(); ++l) {
+        const Matrix& w = net.weights[l];
+        const std::int32_t rows = l == 0 && !plan.panel.empty() ? plan.firstPanelRow : w.rows;
+        if (!allFinite(w.block.data(), std::size_t(rows) * std::size_t(w.cols))) {
+            return false;
+        }
+    }
+    return allFinite(plan.panel.data(), plan.panel.size());
 }
 
 void endTraining(Network& net, const TrainingPlan& plan) {

@@ -69,6 +69,11 @@ TrainingPlan planTraining(const Network& net, const WeightPenalty& penalty = {})
 // pattern within tolerance those entries of netInputs hold older values.
 std::int16_t learnPattern(Network& net, const LearningValues& learning, TrainingProgress& progress, TrainingPlan& plan);
 
+// True when every weight of `net` is a finite number, the rows of weights[0]
+// that the plan's panel holds read from the panel. One pass over the
+// weights; cannot fail.
+bool weightsFinite(const Network& net, const TrainingPlan& plan);
+
 // Writes the plan's panel, if any, back into weights[0]. Call it when the
 // run ends, whatever ends it, before anything else reads the weights.
 void endTraining(Network& net, const TrainingPlan& plan);

@@ -17,12 +17,15 @@ namespace quarvel {
 enum class ErrorKind {
     CannotOpen,         // file missing or unreadable
     NotANumber,         // a token that is not a number where one is due
+    NotFinite,          // a number that is not finite ("inf", "nan", "1e999") where one is due
     EndedEarly,         // the file ends before all values were read
     NotAStructureFile,  // a structure file that does not begin with "N"
     BadShape,           // sizes or counts that cannot make a network or pattern set
     CannotWrite,        // output file cannot be created or written
     OutOfMemory,        // an allocation failed or its size overflows
     NotReady,           // the operation needs something that is not there yet
+    TooManyWeights,     // a structure file declares more weights than it can hold
+    Diverged,           // a training whose weights stopped being finite numbers
 };
 
 // Why a file could not be opened or written, for a message in the user's
@@ -55,6 +58,10 @@ struct Error {
     // CannotOpen and CannotWrite: why, and the system's error number.
     FileProblem problem = FileProblem::None;
     int systemError = 0;
+    // EndedEarly of a training data file: the values it holds and the values
+    // due (observations times inputs and targets); 0 for other files.
+    std::int64_t valuesFound = 0;
+    std::int64_t valuesNeeded = 0;
 };
 
 // One English sentence, e.g. "train.dat: value 17 (line 5) is not a number":

@@ -1,22 +1,23 @@
 #include "platform/dialogs.h"
 
 #include "platform/internal.h"
-#include "platform/testing.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFont>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 
-#include <deque>
-#include <filesystem>
-#include <map>
 #include <unordered_map>
 #include <utility>
 
@@ -45,58 +46,12 @@ private:
     Window dialog_;
 };
 
-struct DialogState {
-    DialogWidget* widget = nullptr;
-    std::map<int, QWidget*> items;
-    bool dismissed = false;
-    int result = 0;
-};
-
 // Main thread only.
 std::unordered_map<Window, DialogState*> gDialogs;
-
-struct Seams {
-    std::deque<test::DialogAnswer> dialogs;
-    std::deque<int> messageBoxes;
-    std::deque<std::optional<std::string>> fileBoxes;
-    std::vector<std::shared_ptr<test::BoxRecord>> records;  // shared: a box fills in its result after it closed
-};
-
-Seams& seams() {
-    static Seams* s = new Seams;
-    return *s;
-}
-
-DialogState* dialogState(Window dialog) {
-    const auto it = gDialogs.find(dialog);
-    return it == gDialogs.end() ? nullptr : it->second;
-}
-
-QWidget* item(Window dialog, int id) {
-    DialogState* state = dialogState(dialog);
-    if (state == nullptr) {
-        return nullptr;
-    }
-    const auto it = state->items.find(id);
-    return it == state->items.end() ? nullptr : it->second;
-}
 
 QWidget* ownerWidget(Window owner) {
     const auto record = findWindow(owner);
     return record && record->widget != nullptr ? record->widget->window() : nullptr;
-}
-
-std::string itemText(QWidget* widget) {
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        return edit->text().toStdString();
-    }
-    if (auto* label = qobject_cast<QLabel*>(widget)) {
-        return label->text().toStdString();
-    }
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        return fromQtMnemonics(button->text().toStdString());
-    }
-    return {};
 }
 
 void addItem(DialogState& state, Window dialog, const DialogItem& item, int dialogHeight) {
@@ -131,48 +86,93 @@ void addItem(DialogState& state, Window dialog, const DialogItem& item, int dial
         }
     }
     widget->setGeometry(box);
-    state.items[item.id] = widget;
+    state.items.emplace_back(item.id, widget);
 }
 
-std::shared_ptr<test::BoxRecord> addRecord(test::BoxKind kind, std::string_view title) {
-    auto record = std::make_shared<test::BoxRecord>();
-    record->kind = kind;
-    record->title = std::string(title);
-    seams().records.push_back(record);
-    return record;
+void announceShown(QWidget* widget, Window box) {
+    if (observer() != nullptr) {
+        QTimer::singleShot(0, widget, [box] {
+            if (Observer* watcher = observer()) {
+                watcher->boxShown(box);
+            }
+        });
+    }
 }
 
-// Runs inside the dialog's own loop, after WM_INITDLG.
-void answerDialog(Window dialog, test::BoxRecord& record) {
-    DialogState* state = dialogState(dialog);
-    if (state == nullptr || state->dismissed) {
-        return;
+// A message box or file box is a window of its own while it is open, so that
+// an observer can find it.
+Window addBoxWindow(QWidget* widget, Window owner) {
+    auto record = std::make_shared<WindowRecord>();
+    record->kind = Kind::Dialog;
+    record->widget = widget;
+    record->owner = owner;
+    const Window box = addWindow(record);
+    if (Observer* watcher = observer()) {
+        watcher->boxOpening(box);
     }
-    for (const auto& [id, widget] : state->items) {
-        record.items[id] = itemText(widget);
-    }
-    if (seams().dialogs.empty()) {
-        dismissDialog(dialog, DID_CANCEL);
-        return;
-    }
-    record.answered = true;
-    const test::DialogAnswer answer = std::move(seams().dialogs.front());
-    seams().dialogs.pop_front();
-    for (const auto& [id, text] : answer.fields) {
-        test::typeText(dialog, id, text);
-    }
-    if (answer.action) {
-        answer.action(dialog);
-    }
-    if (answer.button != 0) {
-        test::pressButton(dialog, answer.button);
-    }
+    announceShown(widget, box);
+    return box;
 }
+
+void removeBoxWindow(Window box, int result, std::string_view path) {
+    if (Observer* watcher = observer()) {
+        watcher->boxClosed(box, result, path);
+    }
+    removeWindow(box);
+}
+
+int runMessageBox(QMessageBox& box, Window owner) {
+    const Window handle = addBoxWindow(&box, owner);
+    const int pressed = box.exec();
+    int result = MBID_CANCEL;
+    switch (pressed) {
+        case QMessageBox::Ok:
+            result = MBID_OK;
+            break;
+        case QMessageBox::Yes:
+            result = MBID_YES;
+            break;
+        case QMessageBox::No:
+            result = MBID_NO;
+            break;
+        default:
+            break;
+    }
+    removeBoxWindow(handle, result, "");
+    return result;
+}
+
+QPointer<QTranslator> gGermanQt;  // Qt's own German texts while installed
 
 }  // namespace
 
-void resetDialogSeams() {
-    seams() = Seams{};
+DialogState* dialogState(Window dialog) {
+    const auto it = gDialogs.find(dialog);
+    return it == gDialogs.end() ? nullptr : it->second;
+}
+
+QWidget* dialogItem(Window dialog, int itemId) {
+    if (DialogState* state = dialogState(dialog)) {
+        for (const auto& [id, widget] : state->items) {
+            if (id == itemId) {
+                return widget;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::string itemText(QWidget* widget) {
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        return edit->text().toStdString();
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        return label->text().toStdString();
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        return fromQtMnemonics(button->text().toStdString());
+    }
+    return {};
 }
 
 }  // namespace detail
@@ -189,38 +189,44 @@ int dialogBox(Window owner, const DialogTemplate& dialogTemplate, WindowProc dia
     const Window dialog = detail::addWindow(record);
 
     detail::DialogState state;
-    state.widget = new detail::DialogWidget(dialog, detail::ownerWidget(owner));
-    record->widget = state.widget;
-    state.widget->setWindowTitle(qs(dialogTemplate.title));
-    state.widget->setFont(detail::defaultFont());
+    auto* widget = new detail::DialogWidget(dialog, detail::ownerWidget(owner));
+    state.widget = widget;
+    state.templateId = dialogTemplate.id;
+    record->owner = owner;
+    record->widget = widget;
+    widget->setWindowTitle(qs(dialogTemplate.title));
+    widget->setFont(detail::defaultFont());
     const int height = detail::pels(dialogTemplate.height);
-    state.widget->setFixedSize(detail::pels(dialogTemplate.width), height);
+    widget->setFixedSize(detail::pels(dialogTemplate.width), height);
     for (const DialogItem& item : dialogTemplate.items) {
         detail::addItem(state, dialog, item, height);
     }
     detail::gDialogs[dialog] = &state;
-
-    const auto boxRecord = detail::addRecord(test::BoxKind::Dialog, dialogTemplate.title);
-    boxRecord->dialogId = dialogTemplate.id;
+    if (Observer* watcher = observer()) {
+        watcher->boxOpening(dialog);
+    }
 
     detail::deliver(dialog, WM_INITDLG, 0, 0);
     if (!state.dismissed) {
-        for (const auto& [id, widget] : state.items) {
-            if (qobject_cast<QLineEdit*>(widget) != nullptr) {
-                widget->setFocus();
-                break;
+        if (!state.focusSet) {
+            // The first entry field in template order, whatever its id.
+            for (const auto& [id, item] : state.items) {
+                if (qobject_cast<QLineEdit*>(item) != nullptr) {
+                    item->setFocus();
+                    break;
+                }
             }
         }
-        if (detail::seamsEnabled()) {
-            QTimer::singleShot(0, state.widget, [dialog, boxRecord] { detail::answerDialog(dialog, *boxRecord); });
-        }
-        state.widget->exec();
+        detail::announceShown(widget, dialog);
+        widget->exec();
     }
     detail::deliver(dialog, WM_DESTROY, 0, 0);
-    boxRecord->result = state.result;
+    if (Observer* watcher = observer()) {
+        watcher->boxClosed(dialog, state.result, "");
+    }
     detail::gDialogs.erase(dialog);
     detail::removeWindow(dialog);
-    delete state.widget;
+    delete widget;
     return state.result;
 }
 
@@ -231,7 +237,7 @@ void dismissDialog(Window dialog, int result) {
     }
     state->dismissed = true;
     state->result = result;
-    state->widget->done(result);
+    static_cast<QDialog*>(state->widget)->done(result);
 }
 
 long defaultDialogProc(Window dialog, unsigned msg, long p1, long p2) {
@@ -243,11 +249,11 @@ long defaultDialogProc(Window dialog, unsigned msg, long p1, long p2) {
 }
 
 std::string dialogItemText(Window dialog, int itemId) {
-    return detail::itemText(detail::item(dialog, itemId));
+    return detail::itemText(detail::dialogItem(dialog, itemId));
 }
 
 void setDialogItemText(Window dialog, int itemId, std::string_view text) {
-    QWidget* widget = detail::item(dialog, itemId);
+    QWidget* widget = detail::dialogItem(dialog, itemId);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setText(qs(text));  // cut to the limit, as typing would be
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
@@ -258,9 +264,19 @@ void setDialogItemText(Window dialog, int itemId, std::string_view text) {
 }
 
 void setTextLimit(Window dialog, int itemId, int limit) {
-    if (auto* edit = qobject_cast<QLineEdit*>(detail::item(dialog, itemId))) {
+    if (auto* edit = qobject_cast<QLineEdit*>(detail::dialogItem(dialog, itemId))) {
         edit->setMaxLength(limit);
     }
+}
+
+void setDialogItemFocus(Window dialog, int itemId) {
+    detail::DialogState* state = detail::dialogState(dialog);
+    QWidget* widget = detail::dialogItem(dialog, itemId);
+    if (state == nullptr || widget == nullptr || widget->focusPolicy() == Qt::NoFocus) {
+        return;
+    }
+    state->focusSet = true;
+    widget->setFocus(Qt::OtherFocusReason);
 }
 
 int messageBox(Window owner, std::string_view text, std::string_view title, unsigned style) {
@@ -280,50 +296,24 @@ int messageBox(Window owner, std::string_view text, std::string_view title, unsi
         buttons = QMessageBox::Yes | QMessageBox::No;
     }
     QMessageBox box(icon, qs(title), qs(text), buttons, detail::ownerWidget(owner));
+    return detail::runMessageBox(box, owner);
+}
 
-    const auto boxRecord = detail::addRecord(test::BoxKind::MessageBox, title);
-    boxRecord->text = std::string(text);
-    if (detail::seamsEnabled()) {
-        QTimer::singleShot(0, &box, [&box, boxRecord] {
-            auto& seams = detail::seams();
-            QAbstractButton* button = nullptr;
-            if (!seams.messageBoxes.empty()) {
-                const int mbid = seams.messageBoxes.front();
-                seams.messageBoxes.pop_front();
-                boxRecord->answered = true;
-                const QMessageBox::StandardButton wanted = mbid == MBID_OK       ? QMessageBox::Ok
-                                                           : mbid == MBID_CANCEL ? QMessageBox::Cancel
-                                                           : mbid == MBID_YES    ? QMessageBox::Yes
-                                                                                 : QMessageBox::No;
-                button = box.button(wanted);
-            }
-            if (button == nullptr) {
-                button = box.escapeButton();
-            }
-            if (button != nullptr) {
-                button->click();
-            } else {
-                box.done(QMessageBox::Cancel);
-            }
-        });
+int messageBox(Window owner, std::string_view text, std::string_view title, BoxButton button, bool german) {
+    if (!detail::onMainThread()) {
+        return 0;
     }
-    const int pressed = box.exec();
-    int result = MBID_CANCEL;
-    switch (pressed) {
-        case QMessageBox::Ok:
-            result = MBID_OK;
-            break;
-        case QMessageBox::Yes:
-            result = MBID_YES;
-            break;
-        case QMessageBox::No:
-            result = MBID_NO;
-            break;
-        default:
-            break;
-    }
-    boxRecord->result = result;
-    return result;
+    const bool ok = button == BoxButton::Ok;
+    QMessageBox box(QMessageBox::NoIcon, qs(title), qs(text), ok ? QMessageBox::Ok : QMessageBox::Cancel,
+                    detail::ownerWidget(owner));
+    // The program's own word on the one button, not Qt's ("OK").
+    box.button(ok ? QMessageBox::Ok : QMessageBox::Cancel)
+        ->setText(QString::fromUtf8(ok       ? "Ok"
+                                    : german ? "Abbruch"
+                                             : "Cancel"));
+    // Escape and the close button press it too.
+    box.setEscapeButton(box.button(ok ? QMessageBox::Ok : QMessageBox::Cancel));
+    return detail::runMessageBox(box, owner);
 }
 
 std::optional<std::string> fileBox(Window owner, std::string_view title) {
@@ -335,71 +325,37 @@ std::optional<std::string> fileBox(Window owner, std::string_view title) {
     box.setFileMode(QFileDialog::ExistingFile);
     box.setAcceptMode(QFileDialog::AcceptOpen);
 
-    const auto boxRecord = detail::addRecord(test::BoxKind::FileBox, title);
-
-    std::optional<std::string> answer;
-    bool answered = false;
-    if (detail::seamsEnabled()) {
-        QTimer::singleShot(0, &box, [&box, &answer, &answered, boxRecord] {
-            auto& seams = detail::seams();
-            if (!seams.fileBoxes.empty()) {
-                answered = true;
-                answer = std::move(seams.fileBoxes.front());
-                seams.fileBoxes.pop_front();
-                boxRecord->answered = true;
-            }
-            static_cast<QDialog&>(box).done(answer ? QDialog::Accepted : QDialog::Rejected);
-        });
-    }
+    const Window handle = detail::addBoxWindow(&box, owner);
     const int accepted = box.exec();
     std::optional<std::string> path;
-    if (answered) {
-        if (answer) {
-            path = std::filesystem::absolute(*answer).string();
-        }
-    } else if (accepted == QDialog::Accepted && !box.selectedFiles().isEmpty()) {
+    if (accepted == QDialog::Accepted && !box.selectedFiles().isEmpty()) {
         path = QDir::toNativeSeparators(box.selectedFiles().front()).toStdString();
     }
-    boxRecord->path = path.value_or("");
-    boxRecord->result = path ? DID_OK : DID_CANCEL;
+    detail::removeBoxWindow(handle, path ? DID_OK : DID_CANCEL, path.value_or(""));
     return path;
 }
 
-namespace test {
-
-void answerNextDialog(DialogAnswer answer) {
-    detail::seams().dialogs.push_back(std::move(answer));
-}
-
-void answerNextMessageBox(int mbid) {
-    detail::seams().messageBoxes.push_back(mbid);
-}
-
-void answerNextFileBox(std::optional<std::string> path) {
-    detail::seams().fileBoxes.push_back(std::move(path));
-}
-
-void typeText(Window dialog, int itemId, std::string_view text) {
-    if (auto* edit = qobject_cast<QLineEdit*>(detail::item(dialog, itemId))) {
-        edit->setFocus();
-        edit->clear();
-        edit->insert(qs(text));  // stops at the field's limit
+bool setLanguage(bool german) {
+    if (!detail::onMainThread()) {
+        return false;
     }
-}
-
-void pressButton(Window dialog, int itemId) {
-    if (auto* button = qobject_cast<QAbstractButton*>(detail::item(dialog, itemId))) {
-        button->click();
+    if (detail::gGermanQt) {
+        QCoreApplication::removeTranslator(detail::gGermanQt);
+        delete detail::gGermanQt;
     }
-}
-
-std::vector<BoxRecord> takeBoxes() {
-    std::vector<BoxRecord> taken;
-    for (const auto& record : std::exchange(detail::seams().records, {})) {
-        taken.push_back(*record);
+    if (!german) {
+        return true;
     }
-    return taken;
+    // Owned by the application, so a translator never outlives it.
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    detail::gGermanQt = translator;
+    return true;
 }
 
-}  // namespace test
 }  // namespace quarvel::platform

@@ -28,7 +28,8 @@ struct DialogItem {
 };
 
 // The dialog opens centred over its owner; the tab order is the items' order.
-// No button is the default one.
+// No button is the default one: Return presses nothing, Space presses the
+// button that has the focus, Escape and the frame's close act as Cancel.
 struct DialogTemplate {
     int id = 0;
     std::string title;
@@ -47,7 +48,8 @@ inline constexpr int kDefaultTextLimit = 32;  // characters an entry field holds
 
 // Opens the dialog modally and returns the result given to dismissDialog.
 // The procedure receives WM_INITDLG before the dialog shows (the focus then
-// goes to the first entry field), WM_COMMAND (button id, CMDSRC_PUSHBUTTON)
+// goes to the first entry field in template order, unless the procedure gave
+// it to a field with setDialogItemFocus), WM_COMMAND (button id, CMDSRC_PUSHBUTTON)
 // for a pressed button, and WM_COMMAND (DID_CANCEL, CMDSRC_OTHER) for Escape
 // or the close button. Pass defaultDialogProc for what it does not handle.
 int dialogBox(Window owner, const DialogTemplate& dialogTemplate, WindowProc dialogProc);
@@ -69,6 +71,10 @@ void setDialogItemText(Window dialog, int itemId, std::string_view text);
 // How many characters an entry field holds, for typing and set texts alike.
 void setTextLimit(Window dialog, int itemId, int limit);
 
+// Gives the field (an entry or a button) the keyboard focus; in WM_INITDLG it
+// chooses where the focus starts.
+void setDialogItemFocus(Window dialog, int itemId);
+
 // Message box styles (one of the buttons, one of the icons) and its answers.
 inline constexpr unsigned MB_OK = 0x0000;
 inline constexpr unsigned MB_OKCANCEL = 0x0001;
@@ -84,8 +90,21 @@ inline constexpr int MBID_NO = 7;
 // A modal message box; returns the MBID_ of the button pressed.
 int messageBox(Window owner, std::string_view text, std::string_view title, unsigned style = MB_OK | MB_ERROR);
 
+// A modal message box without an icon and with one button: "Ok", or
+// "Cancel" ("Abbruch" in German). Returns MBID_OK or MBID_CANCEL, whether the
+// button, Return, Escape or the frame's close ended it.
+enum class BoxButton { Ok, Cancel };
+int messageBox(Window owner, std::string_view text, std::string_view title, BoxButton button, bool german);
+
 // The file selection box for opening an existing file, starting in the
 // current folder. The full path chosen, or nothing on cancel.
 std::optional<std::string> fileBox(Window owner, std::string_view title);
+
+// The language of Qt's own texts (the file box, standard buttons): German
+// installs Qt's German translations, English removes them. Call it after the
+// Application exists and again after every change of the program's language.
+// False when the German translations are not installed (the texts stay
+// English).
+bool setLanguage(bool german);
 
 }  // namespace quarvel::platform

@@ -1,7 +1,6 @@
 #include "platform/drawing.h"
 
 #include "platform/internal.h"
-#include "platform/testing.h"
 
 #include <QColor>
 #include <QFont>
@@ -21,15 +20,6 @@ namespace {
 
 QRgb toRgb(Color color) {
     return qRgb(color.red, color.green, color.blue);
-}
-
-Color fromRgb(QRgb rgb) {
-    return {static_cast<std::uint8_t>(qRed(rgb)), static_cast<std::uint8_t>(qGreen(rgb)),
-            static_cast<std::uint8_t>(qBlue(rgb))};
-}
-
-bool inside(const Rect& area, int x, int y) {
-    return x >= area.left && x < area.right && y >= area.bottom && y < area.top;
 }
 
 // A line's steps along its longer axis, 0 .. steps, and how far it moves
@@ -104,10 +94,12 @@ void fillSurface(Surface& surface, const Rect& area, unsigned rgb) {
     const QRect box(area.left, height - area.top, area.width(), area.height());
     QPainter painter(&image);
     painter.fillRect(box, QColor::fromRgb(rgb));
-    // Erasing the whole client also forgets the texts whose point lies
-    // outside it (rows pushed below a low window's bottom edge).
-    const bool whole = area.left <= 0 && area.bottom <= 0 && area.right >= image.width() && area.top >= height;
-    std::erase_if(surface.texts, [&](const test::DrawnText& t) { return whole || inside(area, t.x, t.y); });
+    if (Observer* watcher = observer()) {
+        // Erasing the whole client also hides the texts whose point lies
+        // outside it (rows pushed below a low window's bottom edge).
+        const bool whole = area.left <= 0 && area.bottom <= 0 && area.right >= image.width() && area.top >= height;
+        watcher->areaErased(surface.client, area, whole);
+    }
 }
 
 }  // namespace detail
@@ -161,7 +153,9 @@ void Canvas::text(Point baseline, std::string_view utf8, int count) {
         // characters stay upright.
         painter.drawText(QPoint(baseline.x, image.height() - baseline.y), QString::fromStdString(drawn));
     }
-    surface_->texts.push_back({baseline.x, baseline.y, drawn, color_});
+    if (Observer* watcher = observer()) {
+        watcher->textDrawn(surface_->client, baseline, drawn, color_);
+    }
 }
 
 void Canvas::textOpaque(Point baseline, std::string_view utf8, int count) {
@@ -246,41 +240,4 @@ void Canvas::setPelUnchecked(int x, int y) {
     reinterpret_cast<QRgb*>(image.scanLine(image.height() - 1 - y))[x] = detail::toRgb(color_);
 }
 
-namespace test {
-
-std::vector<DrawnText> drawnTexts(Window window) {
-    const detail::Surface* surface = detail::surfaceOf(window);
-    return surface != nullptr ? surface->texts : std::vector<DrawnText>{};
-}
-
-Color pixel(Window window, int x, int y) {
-    const detail::Surface* surface = detail::surfaceOf(window);
-    if (surface == nullptr) {
-        return kBlack;
-    }
-    const QImage& image = *surface->image;
-    if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) {
-        return kBlack;
-    }
-    return detail::fromRgb(image.pixel(x, image.height() - 1 - y));
-}
-
-Color shownPixel(Window window, int x, int y) {
-    const detail::Surface* surface = detail::surfaceOf(window);
-    if (surface == nullptr) {
-        return kBlack;
-    }
-    const QImage shot = surface->widget->grab().toImage();
-    if (x < 0 || y < 0 || x >= shot.width() || y >= shot.height()) {
-        return kBlack;
-    }
-    return detail::fromRgb(shot.pixel(x, shot.height() - 1 - y));
-}
-
-FontMetrics fontMetrics() {
-    const QFontMetrics metrics(detail::defaultFont());
-    return {metrics.horizontalAdvance(QLatin1Char('M')), metrics.ascent(), metrics.descent()};
-}
-
-}  // namespace test
 }  // namespace quarvel::platform

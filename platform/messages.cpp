@@ -1,14 +1,11 @@
 #include "platform/messages.h"
 
 #include "platform/internal.h"
-#include "platform/testing.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QObject>
-#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -37,30 +34,6 @@
 
 namespace quarvel::platform {
 namespace detail {
-
-struct Message {
-    Window window = 0;
-    unsigned msg = 0;
-    long p1 = 0;
-    long p2 = 0;
-};
-
-struct SentItem {
-    Message message;
-    std::shared_ptr<Queue> replyTo;  // the sender waits on this queue's condition
-    long result = 0;
-    bool done = false;  // guarded by replyTo->mutex
-};
-
-struct Queue {
-    std::mutex mutex;
-    std::condition_variable cv;
-    std::deque<Message> posted;
-    std::deque<std::shared_ptr<SentItem>> sent;  // served before posted messages
-    bool closed = false;
-    bool isMain = false;
-    std::thread::id owner = std::this_thread::get_id();
-};
 
 namespace {
 
@@ -102,10 +75,8 @@ Globals& globals() {
 }
 
 thread_local std::shared_ptr<Queue> tQueue;
-std::atomic<bool> gShutdown{false};
-std::atomic<int> gWaitingSends{0};
 QEventLoop* gMainLoop = nullptr;  // main thread only
-bool gSeams = false;              // main thread only
+std::atomic<Observer*> gObserver{nullptr};
 
 std::shared_ptr<Queue> makeQueue(bool registered) {
     auto queue = std::make_shared<Queue>();
@@ -126,13 +97,6 @@ void wakeLocked(Queue& queue) {
         QCoreApplication::postEvent(globals().dispatcher, e);
     }
     queue.cv.notify_all();
-}
-
-void complete(SentItem& item, long result) {
-    std::lock_guard lock(item.replyTo->mutex);
-    item.result = result;
-    item.done = true;
-    item.replyTo->cv.notify_all();
 }
 
 void serve(const std::shared_ptr<SentItem>& item) {
@@ -233,6 +197,22 @@ long waitForReply(SentItem& item) {
     }
 }
 
+}  // namespace
+
+std::atomic<bool> gShutdown{false};
+std::atomic<int> gWaitingSends{0};
+
+void complete(SentItem& item, long result) {
+    std::lock_guard lock(item.replyTo->mutex);
+    item.result = result;
+    item.done = true;
+    item.replyTo->cv.notify_all();
+}
+
+std::shared_ptr<Queue> mainQueue() {
+    return globals().mainQueue;
+}
+
 void destroyWindowsOf(const std::shared_ptr<Queue>& queue) {
     std::vector<Window> owned;
     {
@@ -250,8 +230,6 @@ void destroyWindowsOf(const std::shared_ptr<Queue>& queue) {
         destroyWindow(w);
     }
 }
-
-}  // namespace
 
 Window addWindow(std::shared_ptr<WindowRecord> record) {
     if (!tQueue) {
@@ -304,10 +282,6 @@ bool onMainThread() {
     return tQueue && tQueue->isMain;
 }
 
-bool seamsEnabled() {
-    return gSeams;
-}
-
 }  // namespace detail
 
 using detail::globals;
@@ -358,7 +332,6 @@ Application::~Application() {
     delete impl_->dispatcher;
     detail::tQueue.reset();
     globals().mainQueue.reset();
-    detail::gSeams = false;
     delete impl_->app;
 }
 
@@ -412,6 +385,9 @@ void destroyWindow(Window window) {
 }
 
 bool post(Window window, unsigned msg, long p1, long p2) {
+    if (Observer* watcher = observer()) {
+        watcher->posting(window, msg, p1, p2);
+    }
     if (detail::gShutdown) {
         return false;
     }
@@ -430,6 +406,9 @@ bool post(Window window, unsigned msg, long p1, long p2) {
 }
 
 long send(Window window, unsigned msg, long p1, long p2) {
+    if (Observer* watcher = observer()) {
+        watcher->sending(window, msg, p1, p2);
+    }
     if (detail::gShutdown) {
         return 0;
     }
@@ -505,84 +484,12 @@ void beginShutdown() {
     }
 }
 
-namespace test {
-
-void enable() {
-    detail::gSeams = true;
+void setObserver(Observer* observer) {
+    detail::gObserver = observer;
 }
 
-void reset() {
-    detail::gShutdown = false;
-    const auto queue = globals().mainQueue;
-    if (!queue) {
-        return;
-    }
-    detail::destroyWindowsOf(queue);
-    std::deque<std::shared_ptr<detail::SentItem>> waiting;
-    {
-        std::lock_guard lock(queue->mutex);
-        queue->closed = false;
-        queue->posted.clear();
-        waiting.swap(queue->sent);
-    }
-    for (const auto& item : waiting) {
-        detail::complete(*item, 0);
-    }
-    detail::resetDialogSeams();
-    detail::resetStrings();
+Observer* observer() {
+    return detail::gObserver.load();
 }
 
-namespace {
-
-bool mainQueueBusy() {
-    const auto queue = globals().mainQueue;
-    if (!queue) {
-        return false;
-    }
-    std::lock_guard lock(queue->mutex);
-    return !queue->posted.empty() || !queue->sent.empty();
-}
-
-}  // namespace
-
-void runUntilIdle() {
-    // A message may post further ones; each round serves what is there.
-    for (int round = 0; round < 1000000; ++round) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (!mainQueueBusy()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            if (!mainQueueBusy()) {
-                return;
-            }
-        }
-    }
-}
-
-bool runUntil(const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    // A steady tick, so that done() is looked at again even when the
-    // condition changes without any event for the main thread.
-    QTimer tick;
-    tick.start(5);
-    QEventLoop loop;
-    while (!done()) {
-        if (clock.elapsed() > 10000) {
-            return false;
-        }
-        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-int waitingSends() {
-    return detail::gWaitingSends;
-}
-
-std::string platformName() {
-    return QGuiApplication::platformName().toStdString();
-}
-
-}  // namespace test
 }  // namespace quarvel::platform

@@ -1,5 +1,6 @@
 #include "platform/threads.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -9,6 +10,11 @@
 #include <utility>
 
 namespace quarvel::platform {
+
+struct Thread::Handle {
+    pthread_t thread{};
+};
+
 namespace {
 
 struct Start {
@@ -60,22 +66,24 @@ Thread startThread(std::function<void()> body, int priorityClass, int priorityDe
     if (pthread_attr_init(&attributes) != 0) {
         return thread;
     }
+    auto handle = std::make_unique<Thread::Handle>();
     if (pthread_attr_setstacksize(&attributes, std::max<std::size_t>(kThreadStackBytes, PTHREAD_STACK_MIN)) == 0 &&
-        pthread_create(&thread.handle_, &attributes, runThread, start.get()) == 0) {
+        pthread_create(&handle->thread, &attributes, runThread, start.get()) == 0) {
         start.release();  // the thread owns it now
-        thread.started_ = true;
+        thread.handle_ = std::move(handle);
     }
     pthread_attr_destroy(&attributes);
     return thread;
 }
 
-Thread::Thread(Thread&& other) noexcept : handle_(other.handle_), started_(std::exchange(other.started_, false)) {}
+Thread::Thread() = default;
+
+Thread::Thread(Thread&& other) noexcept : handle_(std::move(other.handle_)) {}
 
 Thread& Thread::operator=(Thread&& other) noexcept {
     if (this != &other) {
         join();
-        handle_ = other.handle_;
-        started_ = std::exchange(other.started_, false);
+        handle_ = std::move(other.handle_);
     }
     return *this;
 }
@@ -85,9 +93,9 @@ Thread::~Thread() {
 }
 
 void Thread::join() {
-    if (started_) {
-        pthread_join(handle_, nullptr);
-        started_ = false;
+    if (handle_) {
+        pthread_join(handle_->thread, nullptr);
+        handle_.reset();
     }
 }
 

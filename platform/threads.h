@@ -1,10 +1,9 @@
 // Threads with a usable stack and the program's priority classes.
 #pragma once
 
-#include <pthread.h>
-
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quarvel::platform {
@@ -16,20 +15,20 @@ inline constexpr std::size_t kThreadStackBytes = 1024 * 1024;
 // A started thread. Joins in its destructor if nobody joined it before.
 class Thread {
 public:
-    Thread() = default;
+    Thread();
     Thread(Thread&& other) noexcept;
     Thread& operator=(Thread&& other) noexcept;
     ~Thread();
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
-    bool started() const { return started_; }
+    bool started() const { return handle_ != nullptr; }
     void join();
 
 private:
     friend Thread startThread(std::function<void()> body, int priorityClass, int priorityDelta);
-    pthread_t handle_{};
-    bool started_ = false;
+    struct Handle;  // the system's thread, known only to threads.cpp
+    std::unique_ptr<Handle> handle_;
 };
 
 // Starts `body` on a new thread, which first sets its own priority from the

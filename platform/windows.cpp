@@ -1,7 +1,6 @@
 #include "platform/windows.h"
 
 #include "platform/internal.h"
-#include "platform/testing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,7 +17,6 @@
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QShowEvent>
-#include <QTest>
 #include <QWidget>
 
 #include <map>
@@ -40,6 +38,7 @@ public:
     explicit ClientWidget(Window client) : client_(client) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
+        surface.client = client;
         surface.widget = this;
         surface.image = &image_;
         newImage();
@@ -69,7 +68,9 @@ private:
     void newImage() {
         image_ = QImage(size(), QImage::Format_RGB32);
         image_.fill(Qt::white);
-        surface.texts.clear();
+        if (Observer* watcher = observer()) {
+            watcher->areaErased(client_, {0, 0, image_.width(), image_.height()}, true);
+        }
     }
 
     Window client_;
@@ -99,33 +100,9 @@ private:
     bool closable_;
 };
 
-struct MenuEntry {
-    int pullDown = 0;  // 0: an entry of the menu bar itself
-    int id = 0;
-    QAction* action = nullptr;
-};
-
-struct FrameState {
-    FrameWidget* widget = nullptr;
-    ClientWidget* client = nullptr;
-    Window clientHandle = 0;
-    std::vector<MenuEntry> entries;  // template order
-    std::map<int, QMenu*> pullDowns;
-};
-
 // Main thread only.
 std::unordered_map<Window, FrameState> gFrames;
 std::unordered_map<Window, ClientWidget*> gClients;
-
-struct Strings {
-    std::mutex mutex;
-    std::map<int, std::string> texts;
-};
-
-Strings& strings() {
-    static Strings* s = new Strings;
-    return *s;
-}
 
 Window frameHandleOf(Window window) {
     const auto record = findWindow(window);
@@ -133,11 +110,6 @@ Window frameHandleOf(Window window) {
         return 0;
     }
     return record->kind == Kind::Client ? record->frame : window;
-}
-
-FrameState* frameState(Window window) {
-    const auto it = gFrames.find(frameHandleOf(window));
-    return it == gFrames.end() ? nullptr : &it->second;
 }
 
 QAction* findItem(FrameState& state, int id) {
@@ -176,6 +148,16 @@ void buildMenu(FrameState& state, Window frame, Window client, const std::vector
 }
 
 }  // namespace
+
+Strings& strings() {
+    static Strings* s = new Strings;
+    return *s;
+}
+
+FrameState* frameState(Window window) {
+    const auto it = gFrames.find(frameHandleOf(window));
+    return it == gFrames.end() ? nullptr : &it->second;
+}
 
 std::string toQtMnemonics(std::string_view text) {
     std::string out;
@@ -229,15 +211,10 @@ Surface* surfaceOf(Window window) {
         return nullptr;
     }
     if (const auto frame = gFrames.find(window); frame != gFrames.end()) {
-        return &frame->second.client->surface;
+        window = frame->second.clientHandle;
     }
     const auto client = gClients.find(window);
     return client == gClients.end() ? nullptr : &client->second->surface;
-}
-
-void resetStrings() {
-    std::lock_guard lock(strings().mutex);
-    strings().texts.clear();
 }
 
 }  // namespace detail
@@ -264,7 +241,8 @@ FrameWindows createFrame(const FrameTemplate& frameTemplate, WindowProc clientPr
     detail::FrameState state;
     state.widget = new detail::FrameWidget(frame, frameTemplate.closable);
     state.widget->setWindowTitle(qs(frameTemplate.title));
-    state.client = new detail::ClientWidget(client);
+    auto* clientWidget = new detail::ClientWidget(client);
+    state.client = clientWidget;
     state.clientHandle = client;
     state.widget->setCentralWidget(state.client);
     frameRecord->widget = state.widget;
@@ -296,7 +274,7 @@ FrameWindows createFrame(const FrameTemplate& frameTemplate, WindowProc clientPr
         }
         detail::gClients.erase(client);
     };
-    detail::gClients[client] = state.client;
+    detail::gClients[client] = clientWidget;
     detail::FrameState& stored = detail::gFrames[frame] = state;
 
     detail::deliver(client, WM_CREATE, 0, 0);
@@ -342,6 +320,12 @@ void invalidate(Window window) {
         if (!post(window, detail::kRepaintMessage)) {
             record->repaintPending = false;
         }
+    }
+}
+
+void placeFrame(Window window, int left, int top) {
+    if (detail::FrameState* state = detail::frameState(window)) {
+        state->widget->move(left, top);
     }
 }
 
@@ -416,96 +400,4 @@ std::string firstCharacters(std::string_view utf8, std::size_t count) {
     return std::string(utf8.substr(0, end));
 }
 
-namespace test {
-
-std::vector<MenuItemState> menuItems(Window frame) {
-    std::vector<MenuItemState> items;
-    if (detail::FrameState* state = detail::frameState(frame)) {
-        for (const detail::MenuEntry& entry : state->entries) {
-            items.push_back({entry.pullDown, entry.id, detail::fromQtMnemonics(entry.action->text().toStdString()),
-                             entry.action->isEnabled()});
-        }
-    }
-    return items;
-}
-
-void openMenu(Window frame, int pullDownId) {
-    detail::FrameState* state = detail::frameState(frame);
-    if (state == nullptr) {
-        return;
-    }
-    const auto it = state->pullDowns.find(pullDownId);
-    if (it == state->pullDowns.end()) {
-        return;
-    }
-    it->second->popup(state->widget->mapToGlobal(QPoint(0, 0)));
-    it->second->hide();
-}
-
-bool chooseMenuItem(Window frame, int itemId) {
-    detail::FrameState* state = detail::frameState(frame);
-    if (state == nullptr) {
-        return false;
-    }
-    for (const detail::MenuEntry& entry : state->entries) {
-        if (entry.id == itemId && entry.pullDown != 0) {
-            // The user opens the pull-down first, and its WM_INITMENU may
-            // change the item.
-            openMenu(frame, entry.pullDown);
-            if (!entry.action->isEnabled()) {
-                return false;
-            }
-            entry.action->trigger();
-            return true;
-        }
-    }
-    return false;
-}
-
-void pressKey(Window window, std::string_view key) {
-    const auto record = findWindow(window);
-    if (!record || record->widget == nullptr) {
-        return;
-    }
-    QWidget* top = record->widget->window();
-    top->activateWindow();
-    QApplication::setActiveWindow(top);
-    const QKeySequence sequence(qs(key));
-    if (sequence.isEmpty()) {
-        return;
-    }
-    const QKeyCombination combination = sequence[0];
-    QWidget* target = QApplication::focusWidget();
-    if (target == nullptr || target->window() != top) {
-        target = top;
-    }
-    QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
-}
-
-void hideFrame(Window frame) {
-    if (detail::FrameState* state = detail::frameState(frame)) {
-        state->widget->hide();
-    }
-}
-
-void closeFrame(Window frame) {
-    if (detail::FrameState* state = detail::frameState(frame)) {
-        state->widget->close();
-    }
-}
-
-std::string windowTitle(Window window) {
-    const auto record = findWindow(window);
-    if (!record || record->widget == nullptr) {
-        return {};
-    }
-    return record->widget->window()->windowTitle().toStdString();
-}
-
-bool hasIcon(Window frame) {
-    detail::FrameState* state = detail::frameState(frame);
-    return state != nullptr && !state->widget->windowIcon().isNull();
-}
-
-}  // namespace test
 }  // namespace quarvel::platform

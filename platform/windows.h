@@ -97,6 +97,12 @@ void setClientSize(Window window, int width, int height);
 // show again (uncovered parts show the backing image).
 void invalidate(Window window);
 
+// Places a frame (given it or its client) on the screen: its outer top-left
+// corner `left` pels from the screen's left edge and `top` pels below its top
+// edge. Screen positions count from the top, unlike drawing: a frame is
+// placed by its top edge whatever its height.
+void placeFrame(Window window, int left, int top);
+
 // Shows the frame (given it or its client) without making it the active
 // window.
 void showWindow(Window window);

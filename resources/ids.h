@@ -70,6 +70,7 @@ inline constexpr int kLastErrorLabel = 2307;  // also the chart's label
 inline constexpr int kErrorInCycleLabel = 2308;
 inline constexpr int kLayersLabel = 2309;
 inline constexpr int kStartTimeLabel = 2310;
+inline constexpr int kStoppedMark = 2311;  // beside the cycle count after Stop; in 1031's title
 
 // Message box texts (resources/messages.h formats them); the German text is
 // the id + kGermanOffset. New texts go at the end of their group.
@@ -104,7 +105,8 @@ enum class MessageId : int {
     TooManyWeights,      // {1} file
     OutOfMemory,
     TrainingDiverged,
-    SystemFailure,  // {1} what went wrong (English, from the core)
+    SystemFailure,            // {1} what went wrong (English, from the core)
+    NegativeRealResultCount,  // {1} the capacity set in the settings
 };
 
 // The reasons a file cannot be opened or written, for {2} of CannotOpen and

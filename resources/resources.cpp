@@ -51,6 +51,7 @@ constexpr platform::StringEntry kStrings[] = {
     {2308, "Error in Cycle"},
     {2309, "Layers"},
     {2310, "Start Time"},
+    {2311, "stopped"},
     {5300, "Aktuelle Netzdaten"},
     {5301, "Trainingsdatei"},
     {5302, "Strukturdatei"},
@@ -62,6 +63,7 @@ constexpr platform::StringEntry kStrings[] = {
     {5308, "Fehler im Zyklus"},
     {5309, "Schichten"},
     {5310, "Rechenzeit"},
+    {5311, "angehalten"},
     // The Stop item, 1015.
     {2013, "Stop"},
     {5013, "Anhalten"},
@@ -94,6 +96,7 @@ constexpr platform::StringEntry kStrings[] = {
     {2425, "There is not enough memory for this command."},
     {2426, "The training diverged: the weights are no longer finite numbers. The network is as it was before the run."},
     {2427, "The command failed: {1}."},
+    {2428, "The real results cannot be loaded: their number in \"Default\" is {1}, and it must not be negative."},
     {5400, "QUARVEL 1.0"},
     {5401, "no file/keine Datei"},
     {5402, "Ok"},
@@ -128,6 +131,9 @@ constexpr platform::StringEntry kStrings[] = {
      "Das Training ist divergiert: die Gewichte sind keine endlichen Zahlen mehr. Das Netz ist so wie vor dem "
      "Lauf."},
     {5427, "Der Befehl ist fehlgeschlagen: {1}."},
+    {5428,
+     "Die realen Ergebnisse können nicht geladen werden: ihre Menge unter „Einstellung“ ist {1}, sie darf nicht "
+     "negativ sein."},
     // Why a file cannot be opened or written.
     {2500, "it does not exist"},
     {2501, "its folder does not exist"},
@@ -209,6 +215,7 @@ std::vector<platform::PullDown> mainMenu() {
              {kVirtPropItem, "~VirtuellProp", true},
              {kVirtCycleItem, "~VirtuellSchleife", true},
              {kSaveItem, "~Speichern", true},
+             {kStopItem, "~Anhalten", true},
              {kExitItem, "~Ende\tF3", false},
          }},
         {kOptionMenu,

@@ -23,8 +23,9 @@ std::span<const platform::StringEntry> strings();
 std::string_view stringText(int id);
 
 // The menu template: the menu bar entries 1001, 1200 and 1051 with their
-// items 1002 to 1014, the template texts ("~" marks the mnemonic, a tab the
-// accelerator text) and the items 1005 to 1010 disabled.
+// items 1002 to 1014 and the Stop item 1015 between Save and Exit, the
+// template texts ("~" marks the mnemonic, a tab the accelerator text), and
+// the items 1005 to 1010 and Stop disabled.
 std::vector<platform::PullDown> mainMenu();
 
 // One entry: F3 gives the command 1011 (Exit).

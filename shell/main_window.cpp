@@ -1,10 +1,10 @@
 #include "shell/main_window.h"
 
-#include "dialogs/results_dialog.h"
 #include "platform/windows.h"
+#include "resources/program_messages.h"
 #include "resources/resources.h"
+#include "shell/commands.h"
 #include "shell/menu.h"
-#include "shell/program_messages.h"
 #include "shell/status_display.h"
 #include "shell/trace.h"
 #include "shell/workers.h"
@@ -13,13 +13,55 @@ namespace quarvel::shell {
 
 namespace {
 
-long command(const Shell& shell, Window window, int id) {
+// The menu's commands and F3. False for an id that is no command.
+bool command(Shell& shell, Window window, int id) {
+    using namespace resources;
     switch (id) {
-        case resources::kExitItem:
+        case kNewItem:
+            commandNew(shell);
+            return true;
+        case kOpenItem:
+            commandOpen(shell);
+            return true;
+        case kPropLoadItem:
+            commandPropLoad(shell);
+            return true;
+        case kPropagateItem:
+            commandPropagate(shell);
+            return true;
+        case kVirtuellItem:
+            commandVirtuell(shell);
+            return true;
+        case kVirtStruItem:
+            commandVirtStru(shell);
+            return true;
+        case kVirtPropItem:
+            commandVirtProp(shell);
+            return true;
+        case kVirtCycleItem:
+            commandVirtCycle(shell);
+            return true;
+        case kSaveItem:
+            commandSave(shell);
+            return true;
+        case kExitItem:
+            // commandState stays as it was.
             sendMessage(shell, window, platform::WM_CLOSE);
-            return 0;
+            return true;
+        case kCompareDataItem:
+            commandCompareData(shell);
+            return true;
+        case kDefaultItem:
+            commandDefault(shell);
+            return true;
+        case kAboutItem:
+            commandAbout(shell);
+            return true;
+        case kStopItem:
+            commandStop(shell);
+            return true;
         default:
-            return 0;
+            return false;
     }
 }
 
@@ -34,30 +76,36 @@ long mainWindowProc(Shell& shell, Window window, unsigned msg, long p1, long p2)
         case platform::WM_ERASEBACKGROUND:
             // The drawing follows in msgPaintStatus; 1 lets the frame erase
             // the client first.
-            postMessage(shell, window, msgPaintStatus);
+            postMessage(shell, window, resources::msgPaintStatus);
             return 1;
-        case msgPaintStatus:
-            drawStatusDisplay(shell.state, window);
+        case resources::msgPaintStatus:
+            drawStatusDisplay(shell.state, window, shell.worker.stopped && !isWorkerRunning(shell));
             return 0;
         case platform::WM_INITMENU:
             initialiseMenu(shell, platform::frameOf(window));
             return platform::defaultProc(window, msg, p1, p2);
         case platform::WM_COMMAND:
-            return command(shell, window, int(p1 & 0xFFFF));
-        case msgTrainWorkerReady:
+            return command(shell, window, int(p1 & 0xFFFF)) ? 0 : platform::defaultProc(window, msg, p1, p2);
+        case resources::msgLearnParams:
+            onLearnParams(shell);
+            return 0;
+        case resources::msgLayerSizes:
+            onLayerSizes(shell);
+            return 0;
+        case resources::msgTrainWorkerReady:
             answerWorkerReady(shell, WorkerKind::Training);
             return 0;
-        case msgLoopWorkerReady:
+        case resources::msgLoopWorkerReady:
             answerWorkerReady(shell, WorkerKind::VirtualLoop);
             return 0;
-        case msgWorkerDone:
-            finishWorker(shell);
-            dialogs::openResultsDialog(shell.state, shell.mainFrame);
-            clearMenuLocks(shell, resources::kPropagateItem, resources::kSaveItem);
-            repaint(shell, shell.mainFrame);
+        case resources::msgWorkerDone:
+            onWorkerDone(shell);
             return 0;
-        case msgSettingsChanged:
-            repaint(shell, shell.mainFrame);
+        case resources::msgSettingsChanged:
+            onSettingsChanged(shell);
+            return 0;
+        case resources::msgVirtualStepDone:
+            onVirtualStepDone(shell);
             return 0;
         default:
             return platform::defaultProc(window, msg, p1, p2);

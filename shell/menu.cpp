@@ -4,6 +4,7 @@
 
 #include "platform/windows.h"
 #include "resources/resources.h"
+#include "shell/workers.h"
 
 namespace quarvel::shell {
 
@@ -37,6 +38,10 @@ void initialiseMenu(const Shell& shell, Window frame) {
             platform::setMenuItemEnabled(frame, kFirstLockedItem + k, true);
         }
     }
+    // Stop is no lock: it follows the worker at every opening.
+    platform::setMenuItemText(frame, kStopItem,
+                              platform::loadString(kStopString + shell.state.settings.languageOffset, kItemTextBuffer));
+    platform::setMenuItemEnabled(frame, kStopItem, isWorkerRunning(shell));
 }
 
 }  // namespace quarvel::shell

@@ -15,7 +15,8 @@ void clearMenuLocks(Shell& shell, int firstItem, int lastItem);
 
 // On every WM_INITMENU: items 1002 to 1014 take strings 2000 + languageOffset
 // + k, at most 12 characters each; each item whose lock is 0 is enabled.
-// Items whose lock is set are left as they are.
+// Items whose lock is set are left as they are. The Stop item takes string
+// 2013 + languageOffset and is enabled exactly while a worker runs.
 void initialiseMenu(const Shell& shell, Window frame);
 
 }  // namespace quarvel::shell

@@ -30,6 +30,8 @@ enum class TraceKind {
     Invalidate,  // asks for a repaint of window
     WorkBegin,   // a worker begins its training or virtual loop
     WorkEnd,     // and has ended it
+    BoxOpens,    // the shell opens a dialog (msg: its template id) or a box (msg 0), owned by window
+    BoxCloses,   // and it has closed
 };
 struct TraceEvent {
     TraceKind kind = TraceKind::Post;
@@ -46,9 +48,11 @@ struct WorkerSlot {
     platform::Thread thread;
     std::stop_source stop;
     WorkerKind kind = WorkerKind::Training;
-    // The work's result: written by the worker before it posts msgWorkerDone,
-    // read by the main thread after joining it.
+    // The work's result and whether a stop request ended it: written by the
+    // worker before it posts msgWorkerDone, read by the main thread after
+    // joining it.
     Status status;
+    bool stopped = false;
 };
 
 // Menu items 1004 to 1010 have one lock each; a lock of 0 lets the next menu
@@ -71,10 +75,21 @@ struct Shell {
 
     std::int16_t commandState = 0;  // the code of the last menu command
     std::array<std::int16_t, kLockedItemCount> menuLocks{};
+    // The hidden layer the units-per-layer dialog asks for next (0-based);
+    // lives only in the New chain.
+    std::int16_t layerIndex = 0;
 
     WorkerSlot worker;
+    // When the worker last asked for a repaint of the main window to show its
+    // progress (steady clock, milliseconds); only the worker uses it.
+    std::int64_t lastProgressRepaint = 0;
     std::string virtualFolder;  // where the virtual loop writes its files; empty: the current folder
     TraceHook trace;
+    // Called by a worker on its own thread just before its training or
+    // virtual loop; unlike the trace it may block, so that a test holds the
+    // worker inside its run (and releases it before the program ends). The
+    // program itself sets none.
+    std::function<void(WorkerKind)> workerGate;
 };
 
 }  // namespace quarvel::shell

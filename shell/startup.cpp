@@ -4,11 +4,12 @@
 #include <memory>
 
 #include "chart/chart_window.h"
+#include "platform/dialogs.h"
 #include "platform/windows.h"
+#include "resources/program_messages.h"
 #include "resources/resources.h"
 #include "shell/main_window.h"
 #include "shell/menu.h"
-#include "shell/program_messages.h"
 #include "shell/trace.h"
 #include "shell/workers.h"
 
@@ -46,6 +47,7 @@ void addStringTables() {
 }
 
 bool createWindows(Shell& shell) {
+    platform::setLanguage(shell.state.settings.languageOffset != 0);
     platform::FrameTemplate mainTemplate;
     mainTemplate.title = resources::kMainTitle;
     mainTemplate.clientWidth = kMainWidth;
@@ -74,8 +76,12 @@ bool createWindows(Shell& shell) {
                            note(shell, TraceKind::Receive, msg, w);
                            return chart::chartWindowProc(shell.state, w, msg, p1, p2);
                        }).frame;
+    // The main window at the top left of the screen, the chart to its right,
+    // so that neither covers the other.
+    platform::placeFrame(shell.mainFrame, 0, 0);
+    platform::placeFrame(shell.chartFrame, platform::windowRect(shell.mainFrame).width(), 0);
 
-    sendMessage(shell, shell.chartFrame, msgDrawGrid);
+    sendMessage(shell, shell.chartFrame, resources::msgDrawGrid);
     platform::setFocus(shell.mainFrame);
     return true;
 }

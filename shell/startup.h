@@ -18,7 +18,8 @@ void setInitialState(Shell& shell, int argc, const char* const* argv);
 // The string tables of both languages.
 void addStringTables();
 
-// Makes the main window (title, menu, F3, icon) and the chart window, sends
+// Sets Qt's own texts (file box, standard buttons) to the program's language,
+// makes the main window (title, menu, F3, icon) and the chart window, sends
 // msgDrawGrid to the chart and gives the main window the keyboard. False
 // when the main window cannot be made; a missing chart window goes
 // unnoticed.

@@ -15,14 +15,14 @@ constexpr int kHeadingBuffer = 64;
 
 }  // namespace
 
-void drawStatusDisplay(const AppState& state, platform::Window client) {
+void drawStatusDisplay(const AppState& state, platform::Window client, bool stopped) {
     platform::Canvas canvas(client);
     canvas.setColor(platform::kDarkCyan);
     const platform::Rect area = canvas.rect();
     canvas.textInRect(area,
                       platform::loadString(resources::kStatusHeading + state.settings.languageOffset, kHeadingBuffer),
                       platform::DT_ERASERECT | platform::DT_CENTER | platform::DT_TOP | platform::DT_TEXTATTRS);
-    for (const StatusText& row : statusRows(state, platform::loadString, area.height(), std::time(nullptr))) {
+    for (const StatusText& row : statusRows(state, platform::loadString, area.height(), std::time(nullptr), stopped)) {
         canvas.text({row.x, row.baseline}, row.text);
     }
 }

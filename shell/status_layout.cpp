@@ -32,6 +32,23 @@ std::string padded(const std::string& text, std::size_t width) {
     return field;
 }
 
+// A name longer than its field shows "..." and its end: absolute paths
+// share their beginning, so their first characters would not tell files
+// apart.
+std::string fileNameText(const std::string& name) {
+    const std::size_t length = characterCount(name);
+    if (length <= kFileWidth) {
+        return name;
+    }
+    std::size_t skip = length - (kFileWidth - 3);
+    std::size_t at = 0;
+    while (skip > 0) {
+        ++at;
+        skip -= (static_cast<unsigned char>(name[at]) & 0xC0) != 0x80;
+    }
+    return "..." + name.substr(at);
+}
+
 std::string integerValue(long long v) {
     return padded(std::to_string(v) + " ", kValueWidth);
 }
@@ -52,7 +69,8 @@ std::string clockText(std::time_t t) {
     return firstCharacters(text, 10);
 }
 
-std::vector<StatusText> statusRows(const AppState& state, const StringLoader& load, int height, std::time_t now) {
+std::vector<StatusText> statusRows(const AppState& state, const StringLoader& load, int height, std::time_t now,
+                                   bool stopped) {
     const int offset = state.settings.languageOffset;
     std::vector<StatusText> rows;
     // A label buffer holds 19 characters and its terminator; the field is 20 wide.
@@ -78,10 +96,13 @@ std::vector<StatusText> statusRows(const AppState& state, const StringLoader& lo
     };
     for (const auto& f : files) {
         label(f.y, f.id);
-        value(f.y, firstCharacters(f.name, kFileWidth));
+        value(f.y, fileNameText(f.name));
     }
     label(190, resources::kCycleLabel);
     value(190, integerValue(state.progress.cycleCount.load()));
+    if (stopped) {
+        value(190, load(resources::kStoppedMark + offset, int(kLabelWidth)), 300);
+    }
     label(230, resources::kLastErrorLabel);
     value(230, floatValue(state.progress.maxError.load()));
     label(270, resources::kErrorInCycleLabel);

@@ -1,10 +1,11 @@
 #include "shell/workers.h"
 
+#include <chrono>
 #include <ctime>
 
 #include "platform/dialogs.h"
+#include "resources/program_messages.h"
 #include "resources/resources.h"
-#include "shell/program_messages.h"
 #include "shell/trace.h"
 #include "training/training_cycles.h"
 #include "training/virtual_loop.h"
@@ -20,23 +21,45 @@ std::atomic<Window>& handleOf(Shell& shell, WorkerKind kind) {
 }
 
 unsigned readyMessage(WorkerKind kind) {
-    return kind == WorkerKind::Training ? msgTrainWorkerReady : msgLoopWorkerReady;
+    return kind == WorkerKind::Training ? resources::msgTrainWorkerReady : resources::msgLoopWorkerReady;
+}
+
+// So that the cycle and error rows move while a training runs: a repaint of
+// the main window at a chart sample, at most ten in a second.
+constexpr std::int64_t kProgressRepaintMs = 100;
+
+void repaintProgress(Shell& shell) {
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    if (now - shell.lastProgressRepaint >= kProgressRepaintMs) {
+        shell.lastProgressRepaint = now;
+        repaint(shell, shell.mainFrame);
+    }
 }
 
 void doWork(Shell& shell, WorkerKind kind, const std::stop_token& stop) {
     const auto chartSample = [&shell] {
-        postMessage(shell, shell.chartFrame, msgDrawChart);
+        postMessage(shell, shell.chartFrame, resources::msgDrawChart);
+        repaintProgress(shell);
     };
+    if (shell.workerGate) {
+        shell.workerGate(kind);
+    }
     note(shell, TraceKind::WorkBegin);
     if (kind == WorkerKind::Training) {
         AppState& state = shell.state;
+        TrainingEnd end = TrainingEnd::Converged;
         shell.worker.status = runTrainingCycles(state.network, state.patterns, state.learning, state.progress,
-                                                state.files.trainingFileName, {chartSample, stop, {}});
+                                                state.files.trainingFileName, {chartSample, stop, {}}, &end);
+        shell.worker.stopped = end == TrainingEnd::Stopped;
     } else {
         const auto stepDone = [&shell](const VirtualStep&) {
-            repaint(shell, shell.mainFrame);
+            postMessage(shell, shell.mainFrame, resources::msgVirtualStepDone);
         };
-        shell.worker.status = runVirtualLoop(shell.state, shell.virtualFolder, {chartSample, stepDone, stop});
+        VirtualLoopEnd end = VirtualLoopEnd::Done;
+        shell.worker.status = runVirtualLoop(shell.state, shell.virtualFolder, {chartSample, stepDone, stop}, &end);
+        shell.worker.stopped = end == VirtualLoopEnd::Stopped;
     }
     note(shell, TraceKind::WorkEnd);
 }
@@ -46,10 +69,10 @@ long workerProc(Shell& shell, WorkerKind kind, const std::stop_token& stop, Wind
     switch (msg) {
         case platform::WM_CREATE:
             return 0;
-        case msgWorkerGo:
-            postMessage(shell, window, msgWorkerRun);
+        case resources::msgWorkerGo:
+            postMessage(shell, window, resources::msgWorkerRun);
             return 0;
-        case msgWorkerRun:
+        case resources::msgWorkerRun:
             doWork(shell, kind, stop);
             postMessage(shell, window, platform::WM_QUIT);
             return 0;
@@ -81,7 +104,7 @@ void workerThread(Shell& shell, WorkerKind kind, std::stop_token stop) {
             platform::runMessageLoop();
         }
     }
-    postMessage(shell, shell.mainFrame, msgWorkerDone);
+    postMessage(shell, shell.mainFrame, resources::msgWorkerDone);
     platform::destroyWindow(self);
 }
 
@@ -92,6 +115,7 @@ bool startWorker(Shell& shell, WorkerKind kind) {
     WorkerSlot& worker = shell.worker;
     worker.kind = kind;
     worker.status = success();
+    worker.stopped = false;
     worker.stop = std::stop_source();
     worker.thread =
         platform::startThread([&shell, kind, stop = worker.stop.get_token()] { workerThread(shell, kind, stop); },
@@ -113,12 +137,15 @@ bool isWorkerRunning(const Shell& shell) {
     return shell.worker.thread.started();
 }
 
-void finishWorker(Shell& shell) {
-    shell.worker.thread.join();
-    if (!shell.worker.status.ok()) {
-        platform::messageBox(shell.mainClient, describe(shell.worker.status.error()), resources::kMainTitle,
-                             platform::MB_OK | platform::MB_ERROR);
+void requestWorkerStop(Shell& shell) {
+    if (isWorkerRunning(shell)) {
+        shell.worker.stop.request_stop();
     }
+}
+
+Status finishWorker(Shell& shell) {
+    shell.worker.thread.join();
+    return shell.worker.status;
 }
 
 void stopWorkerAndShutDown(Shell& shell) {
@@ -131,7 +158,7 @@ void stopWorkerAndShutDown(Shell& shell) {
 
 void answerWorkerReady(const Shell& shell, WorkerKind kind) {
     const Window worker = kind == WorkerKind::Training ? shell.trainWorker.load() : shell.loopWorker.load();
-    postMessage(shell, worker, msgWorkerGo);
+    postMessage(shell, worker, resources::msgWorkerGo);
 }
 
 }  // namespace quarvel::shell

@@ -8,8 +8,10 @@
 // waits; the main window posts msgWorkerGo back; the worker posts
 // msgWorkerRun to itself and does the work inside that message, then posts
 // WM_QUIT to itself; after its loop it posts msgWorkerDone to mainFrame.
-// During the training, each chart sample posts msgDrawChart to chartFrame;
-// the virtual loop asks for a repaint of mainFrame after each step.
+// During the training, each chart sample posts msgDrawChart to chartFrame
+// and asks for a repaint of mainFrame (at most ten in a second, so that the
+// progress shows); the virtual loop posts msgVirtualStepDone to mainFrame
+// after each step.
 #pragma once
 
 #include "shell/shell.h"
@@ -28,9 +30,15 @@ bool startLoopWorker(Shell& shell);
 // msgWorkerDone. Commands that would change what a worker uses ask first.
 bool isWorkerRunning(const Shell& shell);
 
+// The Stop item: asks the running worker to stop through its stop token. A
+// training ends between two patterns as at its cycle limit; the virtual loop
+// starts no further step and writes no file for the step it stopped in.
+// Nothing when no worker runs.
+void requestWorkerStop(Shell& shell);
+
 // On msgWorkerDone: joins the worker, which has nothing left to do, and
-// shows a message box when its work failed.
-void finishWorker(Shell& shell);
+// returns how its work ended.
+Status finishWorker(Shell& shell);
 
 // For the end of the program: asks a running worker to stop (it ends at its
 // next pattern, or at once when it is still waiting in its ready message),

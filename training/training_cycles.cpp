@@ -1,5 +1,6 @@
 #include "training/training_cycles.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "datafiles/training_set.h"
@@ -39,6 +40,29 @@ void storeSample(TrainingProgress& progress, const TrainingHooks& hooks) {
     }
 }
 
+// The weights of a network, one matrix after another.
+std::size_t weightCount(const Network& net) {
+    std::size_t count = 0;
+    for (const Matrix& w : net.weights) {
+        count += std::size_t(w.rows) * std::size_t(w.cols);
+    }
+    return count;
+}
+
+void copyWeights(const Network& net, float* to) {
+    for (const Matrix& w : net.weights) {
+        to = std::copy_n(w.block.data(), std::size_t(w.rows) * std::size_t(w.cols), to);
+    }
+}
+
+void restoreWeights(Network& net, const float* from) {
+    for (Matrix& w : net.weights) {
+        const std::size_t n = std::size_t(w.rows) * std::size_t(w.cols);
+        std::copy_n(from, n, w.block.data());
+        from += n;
+    }
+}
+
 }  // namespace
 
 std::int16_t chartSample(float maxError) {
@@ -60,6 +84,17 @@ Status runTrainingCycles(Network& net, PatternBuffer& patterns, const LearningVa
     if (Status s = checkReady(net, patterns, trainingFileName); !s) {
         return s;
     }
+    // A run whose weights stop being finite puts these back.
+    FloatBlock before;
+    if (!before.allocate(weightCount(net))) {
+        return Error{ErrorKind::OutOfMemory,
+                     trainingFileName,
+                     0,
+                     0,
+                     "not enough memory to keep the weights while the network trains",
+                     kExitTrainingData};
+    }
+    copyWeights(net, before.data());
     enum class Phase { AllWithin, SomeOutside, Finished };
     const std::int32_t patternCount = patterns.patternCount;
     std::int32_t remaining = patternCount;
@@ -68,6 +103,8 @@ Status runTrainingCycles(Network& net, PatternBuffer& patterns, const LearningVa
     std::int32_t sinceSample = 0;
     TrainingEnd how = TrainingEnd::CycleLimit;
     TrainingPlan plan = planTraining(net, learning.penalty);
+    bool diverged = false;
+    bool uncheckedPatterns = false;  // patterns learnt since the last check
 
     while (phase != Phase::Finished) {
         if (hooks.stop.stop_requested()) {
@@ -79,6 +116,7 @@ Status runTrainingCycles(Network& net, PatternBuffer& patterns, const LearningVa
         // backPropagate and updateWeights.
         if (learnPattern(net, learning, progress, plan) == 0) {
             phase = Phase::SomeOutside;
+            uncheckedPatterns = true;
         }
         if (--remaining == 0) {
             const std::int32_t cycles = progress.cycleCount.load(relaxed) + 1;
@@ -88,6 +126,12 @@ Status runTrainingCycles(Network& net, PatternBuffer& patterns, const LearningVa
                 storeSample(progress, hooks);
                 sinceSample = 0;
             }
+            // Once a cycle: weights that are no longer finite stay so.
+            if (uncheckedPatterns && !weightsFinite(net, plan)) {
+                diverged = true;
+                break;
+            }
+            uncheckedPatterns = false;
             if (phase == Phase::AllWithin) {
                 phase = Phase::Finished;
                 how = TrainingEnd::Converged;
@@ -113,6 +157,13 @@ Status runTrainingCycles(Network& net, PatternBuffer& patterns, const LearningVa
         }
     }
     endTraining(net, plan);
+    // A run that ended within a cycle has not been checked since its last
+    // weight update.
+    if (diverged || (uncheckedPatterns && !weightsFinite(net, TrainingPlan{}))) {
+        restoreWeights(net, before.data());
+        return Error{ErrorKind::Diverged, "", 0, 0, "the training diverged: the weights are no longer finite numbers",
+                     kExitFailure};
+    }
     if (end != nullptr) {
         *end = how;
     }

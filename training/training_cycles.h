@@ -48,8 +48,11 @@ std::int16_t chartSample(float maxError);
 // entry 201 is dropped. The caller resets the progress first
 // (resetTrainingProgress). Refuses with NotReady naming `trainingFileName`
 // (the patterns' file), before anything changes, when no network exists, the
-// pattern buffer is empty or its pattern width does not match the network.
-// `end`, when given, says how the run ended.
+// pattern buffer is empty or its pattern width does not match the network,
+// and with OutOfMemory when the weights cannot be copied aside. A run whose
+// weights stop being finite numbers (checked once a cycle and at the end)
+// fails with Diverged, its weights put back as they were before the run.
+// `end`, when given, says how a run that succeeds ended.
 Status runTrainingCycles(Network& net, PatternBuffer& patterns, const LearningValues& learning,
                          TrainingProgress& progress, const std::string& trainingFileName,
                          const TrainingHooks& hooks = {}, TrainingEnd* end = nullptr);

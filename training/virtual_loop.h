@@ -67,9 +67,10 @@ Status checkVirtualLoopReady(const Network& net, const PatternBuffer& patterns, 
 // resetTrainingProgress, runTrainingCycles, then virtualRunNumber + 1 and
 // runVirtualPropagation into `folder` (the current directory when empty).
 // With no step to do it returns at once. A loop with steps to do is refused
-// by checkVirtualLoopReady before anything changes; a failing step (a file
-// that cannot be written) ends the loop with its error, the steps before it
-// kept and the run number of the failed one put back.
+// by checkVirtualLoopReady before anything changes; a failing step (a
+// training that diverged, a file that cannot be written) ends the loop with
+// its error, its file not written, the steps before it kept and the run
+// number of the failed one put back.
 Status runVirtualLoop(AppState& state, const std::string& folder, const VirtualLoopHooks& hooks = {},
                       VirtualLoopEnd* end = nullptr);
 

@@ -10,10 +10,10 @@
 #include "chart/chart_window.h"
 #include "engine/app_state.h"
 #include "platform/drawing.h"
-#include "platform/testing.h"
+#include "platform/testing/testing.h"
 #include "platform/windows.h"
+#include "resources/program_messages.h"
 #include "resources/resources.h"
-#include "shell/program_messages.h"
 #include "tests/platform/platform_fixture.h"
 
 namespace quarvel::chart::testing {

@@ -53,7 +53,7 @@ TEST_F(ResultGridChart, LinesRunFromTheGridOriginWithBothEndsSet) {
     for (const Case& c : cases) {
         state.settings.gridColumns = std::int16_t(c.columns);
         state.settings.gridRows = std::int16_t(c.rows);
-        draw(shell::msgDrawGrid);
+        draw(resources::msgDrawGrid);
         const std::set<Pel> lines = linePels(c.columns, c.rows, 480, 520);
         for (int y = 0; y < 520; ++y) {
             for (int x = 0; x < 480; ++x) {
@@ -99,7 +99,7 @@ TEST_F(ResultGridChart, CellsAreNumberedFromTheTopLeftInThreeCharacters) {
     for (const Case& c : cases) {
         state.settings.rangeFrom = c.from;
         state.settings.rangeStep = c.step;
-        draw(shell::msgDrawGrid);
+        draw(resources::msgDrawGrid);
         EXPECT_EQ(cellTexts(*this), c.texts) << c.from << " by " << c.step;
     }
     // Text points: (left + 5, bottom + 12), the top row at y = 20 + 30 + 12.
@@ -113,7 +113,7 @@ TEST_F(ResultGridChart, CellsAreNumberedFromTheTopLeftInThreeCharacters) {
 TEST_F(ResultGridChart, TheTopLeftNumberOfATenByTenGridStandsAt155By302) {
     state.settings.gridColumns = 10;
     state.settings.gridRows = 10;
-    draw(shell::msgDrawGrid);
+    draw(resources::msgDrawGrid);
     const auto texts = test::drawnTexts(client_);
     ASSERT_EQ(texts.size(), 100u);
     EXPECT_EQ(texts.front(), (test::DrawnText{155, 302, "0  ", kDarkBlue}));
@@ -170,7 +170,7 @@ class Crosses : public Matches, public ::testing::WithParamInterface<CrossCase> 
 
 TEST_P(Crosses, APropagatedValueCrossesTheCellsWithinHalfAHundredth) {
     predict({asRead(GetParam().value)});
-    draw(shell::msgDrawGrid);
+    draw(resources::msgDrawGrid);
     EXPECT_EQ(crossed(), GetParam().cells) << GetParam().value;
 }
 
@@ -193,7 +193,7 @@ TEST_F(Matches, ARealResultTurnsItsCellWhiteAndOnlyThatCell) {
     for (const Case& c : cases) {
         state.results.realResults = c.reals;
         state.results.realResultsRead = std::int16_t(c.reals.size());
-        draw(shell::msgDrawGrid);
+        draw(resources::msgDrawGrid);
         const auto texts = test::drawnTexts(client_);
         ASSERT_EQ(texts.size(), 100u);
         for (int cell = 0; cell < 100; ++cell) {
@@ -207,7 +207,7 @@ TEST_F(Matches, TheCrossOfAWhiteCellIsWhite) {
     state.results.realResults = {0.5f};
     state.results.realResultsRead = 1;
     predict({0.5f, 0.51f});
-    draw(shell::msgDrawGrid);
+    draw(resources::msgDrawGrid);
     EXPECT_EQ(crossed(kWhite), std::vector<int>{50});
     EXPECT_EQ(crossed(kDarkBlue), std::vector<int>{51});
 }
@@ -218,7 +218,7 @@ TEST_F(Matches, FortyThousandValuesPutTheirCrossesWhereTheyBelong) {
         values.push_back(float(2 * (k % 50)) / 100.0f + 0.001f);  // near the even cells
     }
     predict(values);
-    draw(shell::msgDrawGrid);
+    draw(resources::msgDrawGrid);
     std::vector<int> even;
     for (int cell = 0; cell < 100; cell += 2) {
         even.push_back(cell);
@@ -229,7 +229,7 @@ TEST_F(Matches, FortyThousandValuesPutTheirCrossesWhereTheyBelong) {
 TEST_F(Matches, ALongBarCoversAWhiteNumberAfterARepaint) {
     state.results.realResults = {0.5f};
     state.results.realResultsRead = 1;
-    draw(shell::msgDrawGrid);
+    draw(resources::msgDrawGrid);
     // Cell 50's number: P = (155, 152); row 29 of the bars is y = 155.
     const auto whiteOnRow = [&] {
         int white = 0;
@@ -250,7 +250,7 @@ TEST_F(ResultGridChart, ASmallClientDrawsOnlyTheCellsItShows) {
     open(300, 200);
     state.settings.gridColumns = 10;
     state.settings.gridRows = 10;
-    draw(shell::msgDrawGrid);
+    draw(resources::msgDrawGrid);
     // Columns 0 .. 4 start left of x = 300; rows 4 .. 9 below y = 200.
     std::vector<std::string> expected;
     for (int row = 4; row <= 9; ++row) {
@@ -265,7 +265,7 @@ TEST_F(ResultGridChart, TheLargestGridDrawsWhatTheClientShows) {
     state.settings.gridColumns = 32767;
     state.settings.gridRows = 32767;
     ASSERT_TRUE(state.results.predictions.append(std::vector<float>{0.5f}).ok());
-    draw(shell::msgDrawGrid);
+    draw(resources::msgDrawGrid);
     // 480 wide: columns 0 .. 10; 520 high: the bottom 17 rows.
     EXPECT_EQ(test::drawnTexts(client_).size(), std::size_t(11 * 17));
     EXPECT_EQ(pixel(150, 519), kDarkBlue) << "the first vertical line runs out of the top";

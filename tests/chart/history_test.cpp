@@ -38,8 +38,8 @@ TEST_F(ErrorHistoryChart, ARowRunsFromXTenToEightPlusItsSample) {
         state.progress.errorHistory[std::size_t(i)] = samples[i - 1];
     }
     state.progress.historyLength = 6;
-    draw(shell::msgDrawGrid);  // the red background
-    draw(shell::msgDrawChart);
+    draw(resources::msgDrawGrid);  // the red background
+    draw(resources::msgDrawChart);
     const int ends[] = {9, 9, 10, 18, 208, 479};  // 65535 runs to the edge of 480
     for (int i = 1; i <= 6; ++i) {
         EXPECT_EQ(pixel(9, rowY(i)), kRed) << "row " << i;
@@ -50,8 +50,8 @@ TEST_F(ErrorHistoryChart, ARowRunsFromXTenToEightPlusItsSample) {
 }
 
 TEST_F(ErrorHistoryChart, WithNoSamplesOnlyTheLabelIsDrawnBelowTheFirstRow) {
-    draw(shell::msgDrawGrid);
-    draw(shell::msgDrawChart);
+    draw(resources::msgDrawGrid);
+    draw(resources::msgDrawChart);
     int inked = 0;
     for (int y = 0; y < 520; ++y) {
         for (int x = 0; x < 150; ++x) {
@@ -79,7 +79,7 @@ TEST_F(ErrorHistoryChart, AFullHistoryShiftsAndTheRepaintShowsTheNewestSamples) 
         holdSamples(state, c.samples);
         platform::invalidate(frame_);  // a clean red picture first
         test::runUntilIdle();
-        draw(shell::msgDrawChart);
+        draw(resources::msgDrawChart);
         test::runUntilIdle();
         ASSERT_EQ(state.progress.historyLength.load(), c.lengthAfter) << c.samples;
         for (int i = 1; i <= 99; ++i) {
@@ -92,20 +92,20 @@ TEST_F(ErrorHistoryChart, AFullHistoryShiftsAndTheRepaintShowsTheNewestSamples) 
 TEST_F(ErrorHistoryChart, ALowWindowSkipsTheRowsAtOrAboveItsHeight) {
     open(300, 100);
     holdSamples(state, 30);
-    draw(shell::msgDrawGrid);
-    draw(shell::msgDrawChart);
+    draw(resources::msgDrawGrid);
+    draw(resources::msgDrawChart);
     EXPECT_EQ(barEnd(*this, 17), 8 + 10 + 17) << "y = 95";
     EXPECT_EQ(platform::windowRect(frame_).height(), 100);
 }
 
 TEST_F(ErrorHistoryChart, TheDrawingNeverErasesABarUntilTheNextRepaint) {
     holdSamples(state, 3);
-    draw(shell::msgDrawGrid);
-    draw(shell::msgDrawChart);
+    draw(resources::msgDrawGrid);
+    draw(resources::msgDrawChart);
     // A new run: the history is reset with no repaint, and shorter bars come.
     resetErrorHistory(state.progress);
     appendErrorSample(state.progress, 5);
-    draw(shell::msgDrawChart);
+    draw(resources::msgDrawChart);
     EXPECT_EQ(barEnd(*this, 1), 8 + 11) << "the longer, old bar still shows";
     platform::invalidate(frame_);
     test::runUntilIdle();
@@ -124,21 +124,21 @@ std::vector<Color> labelArea(const ChartTest& chart) {
 }
 
 TEST_F(ErrorHistoryChart, TheLabelFollowsTheLanguageAndANewOneReplacesTheOld) {
-    draw(shell::msgDrawGrid);
-    draw(shell::msgDrawChart);
+    draw(resources::msgDrawGrid);
+    draw(resources::msgDrawChart);
     const std::vector<Color> english = labelArea(*this);
     state.settings.languageOffset = resources::kGermanOffset;
-    draw(shell::msgDrawChart);
+    draw(resources::msgDrawChart);
     const std::vector<Color> german = labelArea(*this);
     EXPECT_NE(german, english);
     EXPECT_EQ(test::drawnTexts(client_).back().text, "Letzter Fehler      ");
     state.settings.languageOffset = 0;
-    draw(shell::msgDrawChart);
+    draw(resources::msgDrawChart);
     EXPECT_EQ(labelArea(*this), english) << "no pel of the German label is left";
     // A fresh German picture shows the same label as the switch did.
     state.settings.languageOffset = resources::kGermanOffset;
-    draw(shell::msgDrawGrid);
-    draw(shell::msgDrawChart);
+    draw(resources::msgDrawGrid);
+    draw(resources::msgDrawChart);
     EXPECT_EQ(labelArea(*this), german);
 }
 

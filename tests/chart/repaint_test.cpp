@@ -8,8 +8,8 @@ namespace {
 using platform::WM_CREATE;
 using platform::WM_ERASEBACKGROUND;
 using platform::WM_PAINT;
-using shell::msgDrawChart;
-using shell::msgDrawGrid;
+using resources::msgDrawChart;
+using resources::msgDrawGrid;
 
 using Messages = std::vector<unsigned>;
 const Messages kRepaint = {WM_ERASEBACKGROUND, WM_PAINT, msgDrawGrid, msgDrawChart};

@@ -44,7 +44,7 @@ TEST_F(ChartUnderLoad, TheTrainingAppendsWhileTheChartDrawsAndShiftsEverySample)
     std::atomic<int> handled{0};
     std::atomic<bool> lengthOutside{false};
     onReceive = [&](unsigned msg) {
-        if (msg == shell::msgDrawChart) {
+        if (msg == resources::msgDrawChart) {
             handled.fetch_add(1);
             const std::int32_t length = state.progress.historyLength.load();
             lengthOutside = lengthOutside || length < 0 || length > 201;
@@ -65,7 +65,7 @@ TEST_F(ChartUnderLoad, TheTrainingAppendsWhileTheChartDrawsAndShiftsEverySample)
                 (appendErrorSample(state.progress, std::int16_t(stored + 1)) ? stored : dropped) += 1;
                 const std::int32_t length = state.progress.historyLength.load();
                 lengthOutside = lengthOutside || length < 0 || length > 201;
-                posted += platform::post(frame_, shell::msgDrawChart) ? 1 : 0;
+                posted += platform::post(frame_, resources::msgDrawChart) ? 1 : 0;
             }
             runs.push_back(checkRun(state, stored, dropped));
             resetErrorHistory(state.progress);
@@ -103,11 +103,11 @@ TEST_F(ChartUnderLoad, TheGridReadsThePredictionsWhileAWorkerAppends) {
     });
     int repaints = 0;
     while (!done) {
-        draw(shell::msgDrawGrid);
+        draw(resources::msgDrawGrid);
         ++repaints;
     }
     worker.join();
-    draw(shell::msgDrawGrid);
+    draw(resources::msgDrawGrid);
     EXPECT_GT(repaints, 0);
     for (int cell = 0; cell < 100; ++cell) {
         const Point p{150 + 30 * (cell % 10) + 5, 20 + 30 * (9 - cell / 10) + 12};

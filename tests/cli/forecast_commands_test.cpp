@@ -79,14 +79,19 @@ TEST(CliPropagate, RunsForecastFromTheLastRecord) {
     EXPECT_TRUE(says(run.out, "forecast steps from the last record: 3")) << run.out;
 }
 
+// A word, or a number that is not finite, ends the data there.
 TEST(CliPropagate, ANonNumberEndsTheDataAndIsReported) {
-    TempDir dir;
-    const std::string net = dir.write("net.str", kStructure);
-    const std::string data = dir.write("data.txt", "0.1 0.2\n0.3 high 0.4\n");
-    const CliRun run = runCli({"propagate", "--structure", net, "--data", data, "--result", dir.file("r.erg")});
-    ASSERT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.err, data + ": value 4 (line 2) is not a number; 1 records propagated\n");
-    EXPECT_EQ(readFile(dir.file("r.erg")), "2 1\n0.100000 0.200000          " + f(out(0.1f, 0.2f)) + "\n0.300000 ");
+    for (const auto& [token, what] : {std::pair{"high", "not a number"}, std::pair{"inf", "not a finite number"},
+                                      std::pair{"-1e999", "not a finite number"}}) {
+        SCOPED_TRACE(token);
+        TempDir dir;
+        const std::string net = dir.write("net.str", kStructure);
+        const std::string data = dir.write("data.txt", std::string("0.1 0.2\n0.3 ") + token + " 0.4\n");
+        const CliRun run = runCli({"propagate", "--structure", net, "--data", data, "--result", dir.file("r.erg")});
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.err, data + ": value 4 (line 2) is " + what + "; 1 records propagated\n");
+        EXPECT_EQ(readFile(dir.file("r.erg")), "2 1\n0.100000 0.200000          " + f(out(0.1f, 0.2f)) + "\n0.300000 ");
+    }
 }
 
 struct FailureCase {
@@ -121,6 +126,8 @@ TEST_P(CliForecastFailures, NameTheProblemAndWriteNothing) {
     dir.write("huge.erg", "1e30 1" + steps);
     dir.write("nan.erg", "nan 1" + steps);
     dir.write("half.erg", "2 0.5\n0.1 0.2          0.3 \n");
+    dir.write("huge.str", "N0.5 2\n2 1\n\n3.4e38 -3.4e38\n");  // cancelling for the input 1
+    dir.write("ones.dat", "1 0\n1 0\n");
     std::filesystem::create_directory(dir.file("virt"));
     std::vector<std::string> args;
     for (std::string a : GetParam().args) {
@@ -176,6 +183,18 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"VirtualStructureFirst", virtualArgs("@dir/none.str", "@dir/none.dat"), 1, "none.str"},
         FailureCase{"VirtualMissingTraining", virtualArgs("@dir/net.str", "@dir/none.dat"), 255,
                     "none.dat: cannot be opened"},
+        // Step 1 raises the learning rate to 3e38: its training diverges, and
+        // its file is not written.
+        FailureCase{"VirtualStepDiverges",
+                    [] {
+                        auto a = virtualArgs("@dir/huge.str", "@dir/ones.dat");
+                        for (std::size_t k = 0; k + 1 < a.size(); ++k) {
+                            a[k + 1] = a[k] == "--learn-rate" ? "1e-30" : a[k] == "--tolerance" ? "0" : a[k + 1];
+                        }
+                        a.insert(a.end(), {"--learn-rate-step", "-3e38"});
+                        return a;
+                    }(),
+                    1, "the training diverged: the weights are no longer finite numbers"},
         FailureCase{"VirtualStepNotANumber",
                     [] {
                         auto a = virtualArgs("@dir/net.str", "@dir/train.dat");

@@ -163,6 +163,12 @@ TEST_P(CliFailures, ExitWithTheirStatusNameTheFileAndKeepTheEarlierOutput) {
     dir.write("notnet.str", "\nN0.5 2\n2 1\n\n0 0\n");
     dir.write("cut.str", "N0.5 2\n2 1\n\n0.5\n");
     dir.write("old.str", "earlier network\n");
+    dir.write("inf.dat", "0.25 0.8\n0.75 inf\n");
+    dir.write("nan.str", "N0.5 2\n2 1\n\nnan 0\n");
+    dir.write("big.str", "N0.5 2\n1 100000000\n\n 0.1\n");
+    // Weights that cancel for the input 1 (see ARunWhoseWeightsStopBeingFinite...).
+    dir.write("huge.str", "N0.5 2\n2 1\n\n3.4e38 -3.4e38\n");
+    dir.write("ones.dat", "1 0\n1 0\n");
     std::vector<std::string> args;
     for (std::string a : GetParam().args) {
         if (a.rfind("@dir/", 0) == 0) {
@@ -254,7 +260,22 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"StructureBeforeEntries", trainArgs({"--observations", "0", "--training", "@dir/none"}), 254,
                     "notnet.str"},
         FailureCase{"StructureEndsEarly", trainArgs({"--structure", "@dir/cut.str"}), 1, "cut.str: ends early"},
-        FailureCase{"MissingStructure", trainArgs({"--structure", "@dir/none.str"}), 1, "none.str: cannot be opened"}),
+        FailureCase{"MissingStructure", trainArgs({"--structure", "@dir/none.str"}), 1, "none.str: cannot be opened"},
+        // Values that are not finite numbers are refused as words are; an
+        // endless device at its first value, not after reading it into memory.
+        FailureCase{"InfinityInTrainingFile", newArgs({"--training", "@dir/inf.dat"}), 255,
+                    "inf.dat: value 4 (line 2) is not a finite number"},
+        FailureCase{"EndlessTrainingDevice", newArgs({"--training", "/dev/zero"}), 255,
+                    "/dev/zero: value 1 (line 1) is not a number"},
+        FailureCase{"NaNWeightInStructure", trainArgs({"--structure", "@dir/nan.str"}), 1,
+                    "nan.str: value 5 (line 4) is not a finite number (a weight)"},
+        FailureCase{"StructureDeclaresMoreThanItHolds", trainArgs({"--structure", "@dir/big.str"}), 1,
+                    "big.str: declares 100000000 weights, but the rest of the file holds at most 4 values"},
+        // Nothing is saved from a training that diverged.
+        FailureCase{"TrainingDiverges",
+                    trainArgs({"--structure", "@dir/huge.str", "--training", "@dir/ones.dat", "--learn-rate", "3e38",
+                               "--tolerance", "0"}),
+                    1, "the training diverged: the weights are no longer finite numbers"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A structure file with `sizes` and weights of six decimals in [-1, 1].

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,114 @@ TEST(NumberScanner, ARefusedTokenKeepsItsPosition) {
         EXPECT_FALSE(scan.atEnd()) << "\"" << token << "\"";
         EXPECT_EQ(scan.line(), 3) << "\"" << token << "\"";
     }
+}
+
+// Every step of a scan: what it returned and where the scanner then stands.
+std::vector<std::string> scanSteps(NumberScanner& scan) {
+    std::vector<std::string> steps;
+    for (int k = 0; k < 64; ++k) {
+        float f = 0.0f;
+        std::int32_t i = 0;
+        const ReadResult read = scan.readFiniteFloat(f);
+        std::string step = std::to_string(int(read)) + ":" + std::to_string(std::bit_cast<std::uint32_t>(f));
+        if (read != ReadResult::Value) {
+            // Past a refused float: an integer, a float, then one character.
+            const bool gotInt = scan.readInt(i);
+            const bool gotFloat = !gotInt && scan.readFloat(f);
+            char c = 0;
+            const bool gotChar = !gotInt && !gotFloat && scan.readChar(c);
+            step += gotInt     ? " int " + std::to_string(i)
+                    : gotFloat ? " float"
+                    : gotChar  ? std::string(" char ") + c
+                               : "";
+        }
+        step += " @" + std::to_string(scan.offset()) + " v" + std::to_string(scan.valuesRead()) + " l" +
+                std::to_string(scan.line());
+        steps.push_back(step);
+        if (read == ReadResult::End) {
+            break;
+        }
+    }
+    return steps;
+}
+
+// A stream is read in chunks; wherever a chunk ends, in a token or in the
+// whitespace, the values, refusals, counts and lines are the text's.
+TEST(NumberScanner, ReadsAStreamInChunksAsItsText) {
+    const std::string text =
+        "  1.5\n-2e3 0x1p4\r\n\n+.25e-1 inf -NaN 1e999 7\n12abc 1e+ 5 0x 3 infin 4 - 9 . 8 #NAN\t6\n" +
+        std::string(300, '0') + "1 " + std::string(kMaxTokenLength + 1, '2') + " 5\n";
+    NumberScanner whole(text);
+    const std::vector<std::string> expected = scanSteps(whole);
+    ASSERT_GT(expected.size(), 30u);
+    ASSERT_EQ(expected.back()[0], '0' + int(ReadResult::End)) << "the text is scanned to its end";
+    for (std::size_t chunk : {1, 2, 3, 7, 64, 100000}) {
+        std::istringstream in(text);
+        NumberScanner scan(in, chunk);
+        EXPECT_EQ(scanSteps(scan), expected) << "chunks of " << chunk;
+    }
+}
+
+// No file of the program holds a token of more than kMaxTokenLength
+// characters; a longer one is a word, however it goes on, and a reader never
+// holds more of it than that.
+TEST(NumberScanner, ATokenOverTheLengthLimitIsNotANumber) {
+    const std::size_t limit = kMaxTokenLength;
+    const std::string fraction = "0." + std::string(limit - 3, '0') + "5";  // limit characters, about 0
+    struct Case {
+        std::string token;
+        bool number;
+    };
+    const Case cases[] = {
+        {fraction, true},
+        {fraction + "5", false},
+        {"-" + std::string(limit - 1, '0'), true},
+        {"-" + std::string(limit, '0'), false},
+        {"0x" + std::string(limit - 2, 'f') + "p-9999", false},
+        {"1" + std::string(10'000'000, '0'), false},  // ten million digits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token.size());
+        const std::string text = c.token + " 1";
+        for (bool stream : {false, true}) {
+            std::istringstream in(text);
+            NumberScanner scan = stream ? NumberScanner(in) : NumberScanner(text);
+            float v = -1.0f;
+            EXPECT_EQ(scan.readFloat(v), c.number);
+            EXPECT_EQ(scan.offset(), c.number ? c.token.size() : 0u);
+            EXPECT_EQ(scan.valuesRead(), c.number ? 1 : 0);
+        }
+        if (c.token.find_first_not_of("-0") == std::string::npos) {
+            NumberScanner ints(text);
+            std::int32_t i = -1;
+            EXPECT_EQ(ints.readInt(i), c.number);
+        }
+    }
+}
+
+// A number that is not finite is refused where a finite one is due, as a
+// word is: the value number and line stay at it, and nothing is taken.
+TEST(NumberScanner, RefusesValuesThatAreNotFiniteWhereFiniteOnesAreDue) {
+    for (const std::string token : {"inf", "-INF", "+Infinity", "nan", "-nan", "1e39", "-3.5e38", "1e999", "0x1p128"}) {
+        const std::string text = "0.5\n" + token + "\n";
+        NumberScanner scan(text);
+        float v = 0.0f;
+        ASSERT_EQ(scan.readFiniteFloat(v), ReadResult::Value);
+        EXPECT_EQ(scan.readFiniteFloat(v), ReadResult::NotFinite) << token;
+        EXPECT_EQ(v, 0.5f) << token;
+        EXPECT_EQ(scan.valuesRead(), 1) << token;
+        EXPECT_EQ(scan.line(), 2) << token;
+        EXPECT_TRUE(scan.readFloat(v)) << token;  // still there for readFloat, as scanf reads it
+        EXPECT_FALSE(std::isfinite(v)) << token;
+    }
+    NumberScanner edge("3.4028234e38 -1e-50 x");
+    float v = 0.0f;
+    EXPECT_EQ(edge.readFiniteFloat(v), ReadResult::Value);
+    EXPECT_EQ(v, std::numeric_limits<float>::max());
+    EXPECT_EQ(edge.readFiniteFloat(v), ReadResult::Value);
+    EXPECT_EQ(edge.readFiniteFloat(v), ReadResult::NotANumber);
+    NumberScanner empty(" \n ");
+    EXPECT_EQ(empty.readFiniteFloat(v), ReadResult::End);
 }
 
 TEST(NumberScanner, ReadsOneCharacterWithoutSkippingWhitespace) {

@@ -136,17 +136,22 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"OnlyAPartialRecord", "0.7\n", {}, {0.7f}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A value that is not finite ends the run as a word does, and says so.
 TEST(Propagation, ANonNumberEndsTheRunAndSaysWhere) {
     struct Case {
-        const char* data;
+        std::string data;
         std::int64_t records;
         std::int32_t partial;
         std::int64_t value;
         std::int64_t line;
+        bool notFinite = false;
     };
     for (const Case& c : {Case{"0.1 0.2\n0.3 0.4\nx 0.5\n", 2, 0, 5, 3}, Case{"0.1 0.2\n\n0.3 one 0.4\n", 1, 1, 4, 3},
-                          Case{"abc", 0, 0, 1, 1}}) {
-        SCOPED_TRACE(c.data);
+                          Case{"abc", 0, 0, 1, 1}, Case{"0.1 0.2\n0.3 inf 0.4\n", 1, 1, 4, 2, true},
+                          Case{"0.1 0.2\nnan 0.4\n", 1, 0, 3, 2, true}, Case{"1e999", 0, 0, 1, 1, true},
+                          Case{"0.1 0.2 0.3 -1e39\n", 1, 1, 4, 1, true},
+                          Case{"0.1 0.2 0.3 9" + std::string(5000, '9') + "\n", 1, 1, 4, 1}}) {
+        SCOPED_TRACE(c.data.substr(0, 40));
         TempDir dir;
         AppState state;
         install(state, kTwoOne);
@@ -160,6 +165,7 @@ TEST(Propagation, ANonNumberEndsTheRunAndSaysWhere) {
         EXPECT_EQ(outcome.partialValues, c.partial);
         EXPECT_EQ(outcome.badValue, c.value);
         EXPECT_EQ(outcome.badLine, c.line);
+        EXPECT_EQ(outcome.badNotFinite, c.notFinite);
         EXPECT_EQ(state.results.predictions.count(), c.records);
     }
 }

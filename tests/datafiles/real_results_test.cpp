@@ -1,5 +1,5 @@
 // The real results file: observed values read up to the capacity, silently
-// ending at the first non-number.
+// ending at the first non-number or number that is not finite.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,6 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RealCase{"FewerThanTheCapacity", "0.5 0.25\n0.125\t1", 10, {0.5f, 0.25f, 0.125f, 1.0f}},
                       RealCase{"MoreThanTheCapacity", numbers(25), 10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
                       RealCase{"AWordEndsTheReading", "1 2 3 four 5 6", 10, {1, 2, 3}},
+                      // So does a value that is not finite, and a token over 4096 characters.
+                      RealCase{"AnInfinityEndsTheReading", "1 2 inf 4", 10, {1, 2}},
+                      RealCase{"ANaNEndsTheReading", "1\nNaN\n3", 10, {1}},
+                      RealCase{"AnOverflowEndsTheReading", "1 2 3 1e999 5", 10, {1, 2, 3}},
+                      RealCase{"ALongTokenEndsTheReading", "1 " + std::string(4097, '7') + " 3", 10, {1}},
                       RealCase{"AnyLayout", "  1\r\n\n2\t 3\n  4  5\n", 10, {1, 2, 3, 4, 5}},
                       RealCase{"NoRoomAtAll", "1 2 3", 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <locale.h>
+#include <sys/resource.h>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -223,6 +226,24 @@ INSTANTIATE_TEST_SUITE_P(
                 "value 6 (line 4) is not a number"},
         BadFile{"CommaInAWeight", "N0.5 2\n2 1 \n\n   0,500000 1 \n", ErrorKind::NotANumber, 1,
                 "value 6 (line 4) is not a number"},
+        // Numbers that are not finite are refused as words are; a token
+        // over 4096 characters is a word.
+        BadFile{"InfiniteWeight", "N0.5 2\n2 1 \n\n   0.500000 inf\n", ErrorKind::NotFinite, 1,
+                "value 6 (line 4) is not a finite number (a weight)"},
+        BadFile{"NaNWeight", "N0.5 2\n2 1 \n\n   nan 1\n", ErrorKind::NotFinite, 1,
+                "value 5 (line 4) is not a finite number (a weight)"},
+        BadFile{"WeightBeyondTheFloats", "N0.5 2\n2 1 \n\n   1e999 1\n", ErrorKind::NotFinite, 1,
+                "value 5 (line 4) is not a finite number (a weight)"},
+        BadFile{"InfiniteLearningRate", "N-inf 2\n2 1 \n\n 0.5 1\n", ErrorKind::NotFinite, 1,
+                "value 1 (line 1) is not a finite number (the learning rate)"},
+        BadFile{"TenMillionDigitWeight", "N0.5 2\n2 1 \n\n 0.5 1" + std::string(10'000'000, '0') + "\n",
+                ErrorKind::NotANumber, 1, "value 6 (line 4) is not a number (a weight)"},
+        // More weights declared than the rest of the file can hold (one
+        // value per two bytes), refused before the network is allocated.
+        BadFile{"DeclaresMoreWeightsThanItHolds", "N0.5 2\n1 100000000\n\n 0.1\n", ErrorKind::TooManyWeights, 1,
+                "declares 100000000 weights, but the rest of the file holds at most 4 values"},
+        BadFile{"DeclaresTheLargestLayers", "N0.5 2\n1 2147483647\n", ErrorKind::TooManyWeights, 1,
+                "declares 2147483647 weights, but the rest of the file holds at most 1 value"},
         // Shapes that cannot be a network, refused before anything is allocated.
         BadFile{"OneLayer", "N0.5 1\n3 \n", ErrorKind::BadShape, 1, "1 layers"},
         BadFile{"NoLayers", "N0.5 0\n", ErrorKind::BadShape, 1, "0 layers"},
@@ -233,6 +254,64 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"ElementCountOverflows", "N0.5 3\n2147483647 2147483647 2147483647 \n", ErrorKind::OutOfMemory, 255,
                 "too large"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A stream whose length is not known (a pipe) is read weight by weight into
+// memory that grows with what was read: the header's 100 million weights
+// (400 MB) are never allocated for a stream that ends after one.
+TEST(StructureFile, AStreamOfUnknownLengthIsReadBeforeItsNetworkIsAllocated) {
+    const auto peakKiB = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    const long before = peakKiB();
+    std::istringstream pipe("N0.5 2\n1 100000000\n\n 0.1\n");
+    Network net = networkWithWeights({2, 1}, {0.5f, -0.25f});
+    float rate = 0.75f;
+    const Status s = parseStructureFile(pipe, "pipe.str", net, rate, std::nullopt);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(describe(s.error()), "pipe.str: ends early: value 6 (a weight) is missing");
+    EXPECT_LT(peakKiB() - before, 64 * 1024) << "KiB more at the peak";
+    EXPECT_EQ(weightBits(net), bitsOf({0.5f, -0.25f}));
+    EXPECT_EQ(rate, 0.75f);
+
+    std::istringstream whole(kTinyFile);
+    ASSERT_TRUE(parseStructureFile(whole, "pipe.str", net, rate, std::nullopt).ok());
+    EXPECT_EQ(weightBits(net), bitsOf(kTinyWeights));
+}
+
+// A structure file cut at any byte is either still a whole network (cut in
+// its last weight, which then reads shorter) or refused with a message.
+TEST(StructureFile, CutAtEveryByteGivesTheNetworkOrARefusal) {
+    for (std::size_t cut = 0; cut < kTinyFile.size(); ++cut) {
+        const std::string text = kTinyFile.substr(0, cut);
+        std::istringstream pipe(text);
+        Network fromText;
+        Network fromPipe;
+        float rate = 0.0f;
+        const Status read[] = {parseStructureFile(text, "cut.str", fromText, rate),
+                               parseStructureFile(pipe, "cut.str", fromPipe, rate, std::nullopt)};
+        for (const Status& s : read) {
+            if (s.ok()) {
+                EXPECT_GT(cut, kTinyFile.rfind("0.125")) << "cut at " << cut;
+                continue;
+            }
+            const Error& e = s.error();
+            EXPECT_TRUE(e.kind == ErrorKind::NotAStructureFile || e.kind == ErrorKind::EndedEarly ||
+                        e.kind == ErrorKind::TooManyWeights || e.kind == ErrorKind::NotANumber)
+                << "cut at " << cut << ": " << describe(e);
+            EXPECT_EQ(describe(e).rfind("cut.str: ", 0), 0u) << describe(e);
+        }
+        EXPECT_EQ(read[0].ok(), read[1].ok()) << "cut at " << cut;
+        if (read[0].ok()) {
+            std::vector<std::uint32_t> bits = weightBits(fromText);
+            EXPECT_EQ(bits, weightBits(fromPipe));
+            ASSERT_EQ(bits.size(), kTinyWeights.size());
+            bits.pop_back();
+            EXPECT_EQ(bits, bitsOf({kTinyWeights.begin(), kTinyWeights.end() - 1}));
+        }
+    }
+}
 
 TEST(StructureFile, AMissingFileIsReportedAndChangesNothing) {
     TempDir dir;

@@ -141,6 +141,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadSet{"PointAtTheEnd", "1 2 3\n4 5 .\n", 2, ErrorKind::NotANumber, 255, "value 6 (line 2) is not a number"},
         BadSet{"MinusAtTheEnd", "1 2 3\n4 5\n-", 2, ErrorKind::NotANumber, 255, "value 6 (line 3) is not a number"},
         BadSet{"HexPrefixAtTheEnd", "1 2 3\n4 5 0x", 2, ErrorKind::NotANumber, 255, "value 6 (line 2) is not a number"},
+        // A value that is not a finite number is refused as a word is; a
+        // token over 4096 characters is a word.
+        BadSet{"Infinity", "1 2 3\n4 inf 6\n", 2, ErrorKind::NotFinite, 255, "value 5 (line 2) is not a finite number"},
+        BadSet{"NaN", "1 2 3\n-NaN 5 6\n", 2, ErrorKind::NotFinite, 255, "value 4 (line 2) is not a finite number"},
+        BadSet{"OverflowsTheFloats", "1 2 1e999\n4 5 6\n", 2, ErrorKind::NotFinite, 255,
+               "value 3 (line 1) is not a finite number"},
+        BadSet{"TenMillionDigits", "1 2 3\n4 1" + std::string(10'000'000, '0') + " 6\n", 2, ErrorKind::NotANumber, 255,
+               "value 5 (line 2) is not a number"},
         BadSet{"MissingFile", "<missing>", 2, ErrorKind::CannotOpen, 255,
                "cannot be opened: No such file or directory"},
         // The observation count is an entry: checked before the file is read.
@@ -151,6 +159,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadSet{"NoObservationsAndNoFile", "<missing>", 0, ErrorKind::BadShape, 1,
                "cannot be read for 0 observations; at least 1 is needed"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Reading stops at the first value that fails: a device that never ends is
+// refused at once, not read into memory first.
+TEST(TrainingSet, AnEndlessDeviceIsRefusedAtItsFirstValue) {
+    AppState state;
+    state.network = test::networkWithWeights({3, 1});
+    const Status s = loadTrainingSet("/dev/zero", 2, state.network, state.patterns);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().kind, ErrorKind::NotANumber);
+    EXPECT_EQ(describe(s.error()), "/dev/zero: value 1 (line 1) is not a number");
+    EXPECT_EQ(s.error().exitStatus, 255);
+}
 
 TEST(TrainingSet, NeedsANetworkForItsShape) {
     TempDir dir;

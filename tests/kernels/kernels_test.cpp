@@ -296,27 +296,71 @@ private:
     Kernels previous_ = Kernels::Scalar;
 };
 
+// The case's cycles pattern by pattern through a training plan, as the
+// training loop runs them but without its divergence check: weights that
+// stop being finite go on through the kernels.
+void trainThroughThePlan(AppState& state, const Case& c) {
+    Network& net = state.network;
+    TrainingPlan plan = planTraining(net);
+    for (std::int32_t cycle = 0; cycle < c.cycles; ++cycle) {
+        state.patterns.cursor = 0;
+        for (std::int32_t p = 0; p < c.patterns; ++p) {
+            feedNextPattern(net, state.patterns);
+            (void)learnPattern(net, state.learning, state.progress, plan);
+        }
+    }
+    endTraining(net, plan);
+}
+
+// Both kernels trained through the plan from fresh states of the case,
+// `prepare` applied to each first.
+void expectSameBitsThroughThePlan(const Case& c, void (*prepare)(AppState&), bool withBiasNetInputs) {
+    auto scalar = makeState(c);
+    auto avx2 = makeState(c);
+    for (auto [state, kernels] : {std::pair{scalar.get(), Kernels::Scalar}, std::pair{avx2.get(), Kernels::Avx2}}) {
+        prepare(*state);
+        ASSERT_TRUE(setKernelChoice(kernels));
+        trainThroughThePlan(*state, c);
+    }
+    expectSameNetwork(*scalar, *avx2, withBiasNetInputs);
+}
+
+// The training loop with each kernel: the same end, or for weights that stop
+// being finite the same failure with the weights put back; those cases go on
+// through the plan, so that the kernels still meet non-finite weights. The
+// net inputs of hidden bias units are compared `withBiasNetInputs`.
+void expectSameTraining(AppState& scalar, AppState& avx2, const Case& c, void (*prepare)(AppState&),
+                        bool withBiasNetInputs) {
+    ASSERT_TRUE(setKernelChoice(Kernels::Scalar));
+    TrainingEnd scalarEnd{};
+    const Status scalarRun = runTrainingCycles(scalar.network, scalar.patterns, scalar.learning, scalar.progress,
+                                               scalar.files.trainingFileName, {}, &scalarEnd);
+    ASSERT_TRUE(setKernelChoice(Kernels::Avx2));
+    TrainingEnd avx2End{};
+    const Status avx2Run = runTrainingCycles(avx2.network, avx2.patterns, avx2.learning, avx2.progress,
+                                             avx2.files.trainingFileName, {}, &avx2End);
+    const bool nonFinite = c.reaches == Reaches::NaNWeights || c.reaches == Reaches::InfiniteWeights;
+    ASSERT_EQ(scalarRun.ok(), avx2Run.ok());
+    if (nonFinite) {
+        ASSERT_FALSE(scalarRun.ok());
+        EXPECT_EQ(scalarRun.error().kind, ErrorKind::Diverged);
+        EXPECT_EQ(avx2Run.error().kind, ErrorKind::Diverged);
+        expectSameBitsThroughThePlan(c, prepare, withBiasNetInputs);
+    } else if (scalarRun.ok()) {
+        EXPECT_EQ(scalarEnd, avx2End);
+    }
+    expectSameNetwork(scalar, avx2, withBiasNetInputs);
+}
+
+void asMade(AppState&) {}
+
 TEST_P(KernelSameness, TrainingGivesTheSameBits) {
     const Case& c = GetParam();
     auto scalar = makeState(c);
     auto avx2 = makeState(c);
-
-    ASSERT_TRUE(setKernelChoice(Kernels::Scalar));
-    TrainingEnd scalarEnd{};
-    ASSERT_TRUE(runTrainingCycles(scalar->network, scalar->patterns, scalar->learning, scalar->progress,
-                                  scalar->files.trainingFileName, {}, &scalarEnd)
-                    .ok());
-
-    ASSERT_TRUE(setKernelChoice(Kernels::Avx2));
-    TrainingEnd avx2End{};
-    ASSERT_TRUE(runTrainingCycles(avx2->network, avx2->patterns, avx2->learning, avx2->progress,
-                                  avx2->files.trainingFileName, {}, &avx2End)
-                    .ok());
-
-    EXPECT_EQ(scalarEnd, avx2End);
+    expectSameTraining(*scalar, *avx2, c, asMade, false);
     ASSERT_TRUE(setKernelChoice(Kernels::Scalar));
     expectCaseReachesItsPoint(c);
-    expectSameNetwork(*scalar, *avx2, false);
     for (std::int32_t k = 0; k < kHistoryEntries; ++k) {
         EXPECT_EQ(scalar->progress.errorHistory[k].load(), avx2->progress.errorHistory[k].load()) << "sample " << k;
     }
@@ -347,25 +391,20 @@ TEST_P(KernelSameness, SingleStepsGiveTheSameBits) {
 
 // Unit tables other than the standard ones (no caller makes them today) take
 // the unfused path, which must still agree with the scalar loops.
+void withNonStandardUnits(AppState& state) {
+    Network& net = state.network;
+    net.unitFunctions.back()[0] = constantOne;
+    net.derivFunctions.back()[0] = constantZero;
+    EXPECT_FALSE(planTraining(net).standardUnits);
+}
+
 TEST_P(KernelSameness, NonStandardUnitTablesGiveTheSameBits) {
     const Case& c = GetParam();
     auto scalar = makeState(c);
     auto avx2 = makeState(c);
-    for (AppState* state : {scalar.get(), avx2.get()}) {
-        Network& net = state->network;
-        net.unitFunctions.back()[0] = constantOne;
-        net.derivFunctions.back()[0] = constantZero;
-        EXPECT_FALSE(planTraining(net).standardUnits);
-    }
-    ASSERT_TRUE(setKernelChoice(Kernels::Scalar));
-    ASSERT_TRUE(runTrainingCycles(scalar->network, scalar->patterns, scalar->learning, scalar->progress,
-                                  scalar->files.trainingFileName)
-                    .ok());
-    ASSERT_TRUE(setKernelChoice(Kernels::Avx2));
-    ASSERT_TRUE(
-        runTrainingCycles(avx2->network, avx2->patterns, avx2->learning, avx2->progress, avx2->files.trainingFileName)
-            .ok());
-    expectSameNetwork(*scalar, *avx2, true);
+    withNonStandardUnits(*scalar);
+    withNonStandardUnits(*avx2);
+    expectSameTraining(*scalar, *avx2, c, withNonStandardUnits, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Networks, KernelSameness, ::testing::ValuesIn(kCases),

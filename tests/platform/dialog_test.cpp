@@ -1,13 +1,16 @@
 #include "platform/dialogs.h"
 #include "platform/messages.h"
-#include "platform/testing.h"
+#include "platform/testing/testing.h"
 #include "platform/windows.h"
 #include "tests/platform/platform_fixture.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,8 +56,9 @@ protected:
         test::runUntilIdle();
     }
 
-    int open() {
-        return dialogBox(main_.frame, parametersTemplate(), [this](Window d, unsigned msg, long p1, long p2) -> long {
+    int open(Window owner = 0) {
+        owner = owner != 0 ? owner : main_.frame;
+        return dialogBox(owner, parametersTemplate(), [this](Window d, unsigned msg, long p1, long p2) -> long {
             switch (msg) {
                 case WM_INITDLG:
                     dialogOpen_ = true;
@@ -64,6 +68,7 @@ protected:
                     return 0;
                 case WM_COMMAND:
                     commands_.push_back(p1);
+                    sources_.push_back(p2);
                     if (p1 == kOk) {
                         step_ = dialogItemText(d, kStep);
                         name_ = dialogItemText(d, kName);
@@ -92,6 +97,7 @@ protected:
     bool dialogOpen_ = false;
     std::vector<bool> nextStepWhileOpen_;
     std::vector<long> commands_;
+    std::vector<long> sources_;  // each command's CMDSRC_
     std::string step_ = "<unread>";
     std::string name_ = "<unread>";
 };
@@ -248,6 +254,160 @@ TEST_F(Dialogs, TheMainQueueIsServedWhileABoxIsOpen) {
     EXPECT_EQ(open(), DID_CANCEL);
     EXPECT_EQ(handledInsideBox, std::vector<bool>{true});
     destroyWindow(object);
+}
+
+TEST_F(Dialogs, TheFocusStartsInTheFirstEntryFieldInTemplateOrderOrWhereTheProcedurePutsIt) {
+    // The entries come in the template with the higher id first.
+    DialogTemplate t;
+    t.id = 1035;
+    t.width = 200;
+    t.height = 60;
+    t.items = {
+        {ItemKind::Static, kLabel, "Size ", 4, 40, 40, 8},
+        {ItemKind::Entry, 1043, "", 50, 40, 60, 8},
+        {ItemKind::Entry, 1041, "", 50, 26, 60, 8},
+        {ItemKind::Button, kOk, "Ok", 4, 4, 40, 14},
+    };
+    struct Case {
+        const char* how;
+        int chosen;  // given to setDialogItemFocus in WM_INITDLG; 0: none
+        int focus;
+    };
+    const Case cases[] = {
+        {"first entry in template order, not the lowest id", 0, 1043},
+        {"the field the procedure chose", 1041, 1041},
+        {"a button the procedure chose", kOk, kOk},
+    };
+    for (const Case& c : cases) {
+        test::answerNextDialog({{}, kOk, {}});
+        dialogBox(main_.frame, t, [&c](Window d, unsigned msg, long p1, long p2) -> long {
+            if (msg == WM_INITDLG && c.chosen != 0) {
+                setDialogItemFocus(d, c.chosen);
+            }
+            return defaultDialogProc(d, msg, p1, p2);
+        });
+        EXPECT_EQ(test::takeBoxes().at(0).focus, c.focus) << c.how;
+    }
+}
+
+TEST_F(Dialogs, KeysActAsAUserPressesThemAndNoButtonIsTheDefault) {
+    std::vector<int> focus;
+    std::vector<long> commandsBeforeSpace;
+    test::answerNextDialog({{}, 0, [&](Window d) {
+                                focus.push_back(test::focusedItem(d));
+                                test::pressReturn(d);  // in the entry field: nothing
+                                test::pressTab(d);
+                                focus.push_back(test::focusedItem(d));
+                                test::pressReturn(d);
+                                test::pressTab(d);
+                                focus.push_back(test::focusedItem(d));
+                                test::pressReturn(d);  // on the Ok button: nothing either
+                                commandsBeforeSpace = commands_;
+                                test::pressSpace(d);
+                            }});
+    EXPECT_EQ(open(), kOk);
+    EXPECT_EQ(focus, (std::vector<int>{kStep, kName, kOk})) << "tab order: the template's";
+    EXPECT_TRUE(commandsBeforeSpace.empty()) << "Return pressed a button";
+    EXPECT_EQ(commands_, std::vector<long>{kOk}) << "Space presses the focused button";
+    EXPECT_EQ(sources_, std::vector<long>{CMDSRC_PUSHBUTTON});
+}
+
+TEST_F(Dialogs, EscapeAndTheFramesCloseActAsCancel) {
+    const std::function<void(Window)> ways[] = {test::pressEscape, test::closeBox};
+    for (const auto& way : ways) {
+        commands_.clear();
+        sources_.clear();
+        test::answerNextDialog({{{kName, "typed"}}, 0, way});
+        EXPECT_EQ(open(), DID_CANCEL);
+        EXPECT_EQ(commands_, std::vector<long>{DID_CANCEL});
+        EXPECT_EQ(sources_, std::vector<long>{CMDSRC_OTHER});
+        EXPECT_EQ(name_, "<unread>");
+    }
+}
+
+TEST_F(Dialogs, TheSeamsReadLimitsTemplateIdTitleAndOwner) {
+    struct Seen {
+        std::vector<int> limits;
+        int templateId = 0;
+        std::string title;
+        Window owner = 0;
+    };
+    for (const Window owner : {main_.frame, main_.client}) {
+        Seen seen;
+        test::answerNextDialog({{}, DID_CANCEL, [&](Window d) {
+                                    seen.limits = {test::textLimit(d, kStep), test::textLimit(d, kName),
+                                                   test::textLimit(d, kLabel), test::textLimit(d, 999)};
+                                    seen.templateId = test::dialogTemplateId(d);
+                                    seen.title = test::windowTitle(d);
+                                    seen.owner = test::ownerOf(d);
+                                }});
+        open(owner);
+        EXPECT_EQ(seen.limits, (std::vector<int>{5, kDefaultTextLimit, -1, -1}));
+        EXPECT_EQ(seen.templateId, 1504);
+        EXPECT_EQ(seen.title, "Parameter Training");
+        EXPECT_EQ(seen.owner, owner) << "the frame and its client are told apart";
+        EXPECT_EQ(test::takeBoxes().at(0).owner, owner);
+    }
+}
+
+TEST_F(Dialogs, AOneButtonMessageBoxHasNoIconAndTheButtonInTheLanguage) {
+    struct Case {
+        BoxButton button;
+        bool german;
+        std::optional<int> answer;  // nothing: Escape, as an unanswered box gets
+        const char* shown;
+        int result;
+    };
+    const Case cases[] = {
+        {BoxButton::Ok, false, MBID_OK, "Ok", MBID_OK},
+        {BoxButton::Ok, true, std::nullopt, "Ok", MBID_OK},
+        {BoxButton::Cancel, false, MBID_CANCEL, "Cancel", MBID_CANCEL},
+        {BoxButton::Cancel, true, std::nullopt, "Abbruch", MBID_CANCEL},
+    };
+    for (const Case& c : cases) {
+        if (c.answer) {
+            test::answerNextMessageBox(*c.answer);
+        }
+        EXPECT_EQ(
+            messageBox(main_.client, "\"train.dat\": it does not exist", "no file/keine Datei", c.button, c.german),
+            c.result)
+            << c.shown;
+        const auto boxes = test::takeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].buttons, std::vector<std::string>{c.shown});
+        EXPECT_FALSE(boxes[0].icon) << c.shown;
+        EXPECT_EQ(boxes[0].title, "no file/keine Datei");
+        EXPECT_EQ(boxes[0].text, "\"train.dat\": it does not exist");
+        EXPECT_EQ(boxes[0].owner, main_.client);
+    }
+    // The styled box keeps its icon.
+    test::answerNextMessageBox(MBID_OK);
+    messageBox(main_.frame, "text", "title");
+    EXPECT_TRUE(test::takeBoxes().at(0).icon);
+}
+
+TEST_F(Dialogs, QtsOwnTextsFollowTheLanguage) {
+    const auto shownButtons = [&] {
+        test::answerNextFileBox(std::nullopt);
+        fileBox(main_.frame, "Training Data File");
+        test::answerNextMessageBox(MBID_NO);
+        messageBox(main_.frame, "text", "title", MB_YESNO | MB_INFORMATION);
+        std::vector<std::string> buttons;
+        for (const auto& box : test::takeBoxes()) {
+            for (std::string text : box.buttons) {
+                std::erase(text, '~');  // the file box sets its mnemonic only at times
+                buttons.push_back(text);
+            }
+        }
+        std::sort(buttons.begin(), buttons.end());
+        return buttons;
+    };
+    const std::vector<std::string> english = shownButtons();
+    ASSERT_TRUE(setLanguage(true)) << "Qt's German translations are not installed";
+    EXPECT_EQ(shownButtons(), (std::vector<std::string>{"Abbrechen", "Ja", "Nein", "Öffnen"}));
+    ASSERT_TRUE(setLanguage(false));
+    EXPECT_EQ(shownButtons(), english);
+    EXPECT_EQ(english, (std::vector<std::string>{"Cancel", "No", "Open", "Yes"}));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #include "platform/drawing.h"
-#include "platform/testing.h"
+#include "platform/testing/testing.h"
 #include "platform/windows.h"
 #include "tests/platform/platform_fixture.h"
 

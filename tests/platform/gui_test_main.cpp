@@ -2,7 +2,7 @@
 // chose a platform, the window system up before the first test, and the
 // boxes' seams on, so that an unanswered box fails a test instead of waiting.
 #include "platform/messages.h"
-#include "platform/testing.h"
+#include "platform/testing/testing.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/messages.h"
-#include "platform/testing.h"
+#include "platform/testing/testing.h"
 
 #include <gtest/gtest.h>
 

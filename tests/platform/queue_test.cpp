@@ -1,6 +1,6 @@
 #include "platform/dialogs.h"
 #include "platform/messages.h"
-#include "platform/testing.h"
+#include "platform/testing/testing.h"
 #include "platform/threads.h"
 #include "platform/windows.h"
 #include "tests/platform/platform_fixture.h"
@@ -260,6 +260,51 @@ TEST_F(Queues, AWorkerCanInvalidateAFrameAndOneRepaintFollows) {
     test::runUntilIdle();
     EXPECT_EQ(repaints, 1);
     destroyWindow(w.frame);
+}
+
+TEST_F(Queues, TheTraceKeepsPostsSendsAndBoxesInOrderWithTheirThread) {
+    const Window target = createObjectWindow([](Window w, unsigned msg, long p1, long p2) -> long {
+        return msg == kTwiceAndOne ? 2 * p1 + 1 : defaultProc(w, msg, p1, p2);
+    });
+    const FrameWindows frame = createFrame({}, defaultProc);
+    ASSERT_TRUE(post(target, kTwiceAndOne, 1));  // before the trace: not kept
+    test::runUntilIdle();
+
+    test::traceMessages(true);
+    std::atomic<bool> sent{false};
+    Thread worker = startThread(
+        [&] {
+            post(target, kTwiceAndOne, 2, 3);
+            send(target, kTwiceAndOne, 4);
+            sent = true;
+        },
+        0, 0);
+    ASSERT_TRUE(test::runUntil([&] { return sent.load(); }));
+    worker.join();
+    invalidate(frame.frame);  // the platform's own repaint: left out
+    test::answerNextMessageBox(MBID_OK);
+    messageBox(frame.client, "text", "title", BoxButton::Ok, false);
+    test::traceMessages(false);
+    ASSERT_TRUE(post(target, kTwiceAndOne, 5));  // after the trace: not kept
+    test::runUntilIdle();
+
+    const auto trace = test::takeTrace();
+    ASSERT_EQ(trace.size(), 4u);
+    EXPECT_EQ(trace[0].kind, test::TraceKind::Post);
+    EXPECT_EQ(trace[0].window, target);
+    EXPECT_EQ(trace[0].msg, kTwiceAndOne);
+    EXPECT_EQ(trace[0].p1, 2);
+    EXPECT_EQ(trace[0].p2, 3);
+    EXPECT_FALSE(trace[0].onMainThread);
+    EXPECT_EQ(trace[1].kind, test::TraceKind::Send);
+    EXPECT_EQ(trace[1].p1, 4);
+    EXPECT_FALSE(trace[1].onMainThread);
+    EXPECT_EQ(trace[2].kind, test::TraceKind::BoxOpen);
+    EXPECT_TRUE(trace[2].onMainThread);
+    EXPECT_EQ(trace[3].kind, test::TraceKind::BoxClose);
+    EXPECT_EQ(trace[3].window, trace[2].window);
+    EXPECT_EQ(trace[3].p1, MBID_OK) << "the box's result";
+    destroyWindow(target);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 //                    plain variable after the post; the procedure reads it
 //   between_threads  two threads count up one plain variable
 #include "platform/messages.h"
-#include "platform/testing.h"
+#include "platform/testing/testing.h"
 #include "platform/threads.h"
 
 #include <atomic>
@@ -37,14 +37,20 @@ int main(int argc, char** argv) {
             }
             return defaultProc(w, msg, p1, p2);
         });
-        Thread worker = startThread(
-            [window] {
-                post(window, 1300);
-                gShared = 42;  // after the hand-off: nothing orders it
-            },
-            0, 0);
-        test::runUntil([&] { return handled; });
-        worker.join();
+        // On a loaded machine one round now and then goes unseen: the worker
+        // may end, and its end be ordered before the read, before the main
+        // thread gets to it. A race seen in any round fails the run.
+        for (int round = 0; round < 20; ++round) {
+            handled = false;
+            Thread worker = startThread(
+                [window] {
+                    post(window, 1300);
+                    gShared = 42;  // after the hand-off: nothing orders it
+                },
+                0, 0);
+            test::runUntil([&] { return handled; });
+            worker.join();
+        }
     } else {
         auto count = [] {
             for (int i = 0; i < 1000; ++i) {

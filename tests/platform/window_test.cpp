@@ -1,5 +1,5 @@
 #include "platform/messages.h"
-#include "platform/testing.h"
+#include "platform/testing/testing.h"
 #include "platform/windows.h"
 #include "tests/platform/platform_fixture.h"
 
@@ -93,6 +93,15 @@ TEST_F(Frames, ClosingTheFrameEndsTheMessageLoopThroughTheDefaultProcedure) {
     runMessageLoop();  // returns once WM_QUIT is taken
     EXPECT_EQ(own(), (std::vector<Received>{{w.client, WM_CLOSE, 0, 0}}));
     EXPECT_FALSE(post(w.frame, kOwnMessage)) << "the main loop has ended";
+}
+
+TEST_F(Frames, PlacedOnTheScreenByTheTopLeftCornerGivenFrameOrClient) {
+    const FrameWindows first = makeFrame();
+    const FrameWindows second = makeFrame();
+    placeFrame(first.frame, 0, 0);
+    placeFrame(second.client, windowRect(first.frame).width(), 40);
+    EXPECT_EQ(test::framePlace(first.frame), (test::ScreenPlace{0, 0}));
+    EXPECT_EQ(test::framePlace(second.frame), (test::ScreenPlace{windowRect(first.frame).width(), 40}));
 }
 
 TEST_F(Frames, AFrameThatIsNotClosableIgnoresTheClose) {

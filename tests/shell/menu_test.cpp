@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing.h"
+#include "platform/testing/testing.h"
 #include "resources/ids.h"
 #include "shell/menu.h"
 #include "tests/shell/test_program.h"
@@ -17,11 +17,15 @@ namespace test = platform::test;
 using namespace resources;
 using Items = std::vector<platform::test::MenuItemState>;
 
-// The menu with the given texts for the items 1002 to 1014 and the items
-// 1005 to 1010 enabled as `unlocked` says.
+// The menu with the given texts for the items 1002 to 1014 and Stop, and the
+// items 1005 to 1010 enabled as `unlocked` says. Stop (no worker runs) is
+// disabled.
 Items menuWith(const std::vector<std::string>& texts, bool unlocked) {
     Items items{{0, kDialogMenu, "~Dialog", true}};
     for (int id = kNewItem; id <= kExitItem; ++id) {
+        if (id == kExitItem) {
+            items.push_back({kDialogMenu, kStopItem, texts[13], false});
+        }
         items.push_back(
             {kDialogMenu, id, texts[std::size_t(id - kNewItem)], unlocked || id < kPropagateItem || id > kSaveItem});
     }
@@ -36,14 +40,14 @@ Items menuWith(const std::vector<std::string>& texts, bool unlocked) {
 const std::vector<std::string> kTemplate{"~Neu",       "~Oeffnen",      "~Propag. laden", "~Propagieren",
                                          "~Virtuell",  "~VirtuellStru", "~VirtuellProp",  "~VirtuellSchleife",
                                          "~Speichern", "~Ende\tF3",     "~Zieldaten",     "~Einstellung",
-                                         "Über"};
+                                         "Über",       "~Anhalten"};
 const std::vector<std::string> kEnglish{"New",          "Open",      "Prop. Load", "Propagate", "Virtuell",
                                         "Virt.Stru",    "Virt.Prop", "Virt.Cycle", "Save",      "~Exit\tF3",
-                                        "Compare Data", "Default",   "About"};
+                                        "Compare Data", "Default",   "About",      "Stop"};
 // "Virt.Schleife" has 13 characters; the menu's buffer holds 12.
 const std::vector<std::string> kGerman{"Neu",       "Öffnen",      "Prop. Laden",  "Propagieren", "Virtuell",
                                        "Virt.Stru", "Virt.Prop",   "Virt.Schleif", "Speichern",   "~Ende\tF3",
-                                       "Vergleich", "Einstellung", "Über"};
+                                       "Vergleich", "Einstellung", "Über",         "Anhalten"};
 
 using Menu = ShellTest;
 

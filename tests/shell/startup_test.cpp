@@ -2,14 +2,16 @@
 // program ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/testing.h"
+#include "platform/dialogs.h"
+#include "platform/testing/testing.h"
 #include "platform/windows.h"
 #include "resources/ids.h"
-#include "shell/program_messages.h"
+#include "resources/program_messages.h"
 #include "tests/shell/test_program.h"
 
 namespace quarvel::shell::testing {
@@ -49,6 +51,11 @@ TEST_F(Startup, TheFirstCharacterOfTheFirstArgumentChoosesTheLanguage) {
         EXPECT_EQ(texts.front().text, c.heading);
         test::openMenu(program.shell().mainFrame, resources::kDialogMenu);
         EXPECT_EQ(test::menuItems(program.shell().mainFrame)[1].text, c.firstItem);
+        // Qt's own texts follow: the file box's Cancel button.
+        test::answerNextFileBox(std::nullopt);
+        platform::fileBox(program.shell().mainFrame, "file");
+        const auto buttons = test::takeBoxes().back().buttons;
+        EXPECT_NE(std::find(buttons.begin(), buttons.end(), c.offset != 0 ? "Abbrechen" : "Cancel"), buttons.end());
     }
 }
 
@@ -75,8 +82,8 @@ TEST_F(Startup, MakesBothWindowsAsksTheChartForItsGridAndStartsFromTheInitialSta
     const std::vector<std::string> expected{
         "main: WM_CREATE @ mainClient",
         "main: WM_CREATE @ chart",
-        "main: send msgDrawGrid -> chart",
-        "main: msgDrawGrid @ chart",
+        "main: send resources::msgDrawGrid -> chart",
+        "main: resources::msgDrawGrid @ chart",
     };
     EXPECT_EQ(program.handOffs(), expected);
 
@@ -84,7 +91,7 @@ TEST_F(Startup, MakesBothWindowsAsksTheChartForItsGridAndStartsFromTheInitialSta
     test::closeFrame(shell.chartFrame);
     test::runUntilIdle();
     EXPECT_EQ(program.count(TraceKind::Receive, platform::WM_CLOSE), 0);
-    EXPECT_TRUE(platform::post(shell.mainFrame, msgSettingsChanged)) << "the program still runs";
+    EXPECT_TRUE(platform::post(shell.mainFrame, resources::msgSettingsChanged)) << "the program still runs";
 }
 
 TEST_F(Startup, F3TheExitItemAndTheCloseButtonEndTheProgramAlike) {
@@ -117,7 +124,7 @@ TEST_F(Startup, F3TheExitItemAndTheCloseButtonEndTheProgramAlike) {
         // Opening the menu for the Exit item initialises it first.
         std::erase(after, "main: WM_INITMENU @ mainClient");
         EXPECT_EQ(after, c.handOffs);
-        EXPECT_FALSE(platform::post(program.shell().mainFrame, msgSettingsChanged)) << "the loop has ended";
+        EXPECT_FALSE(platform::post(program.shell().mainFrame, resources::msgSettingsChanged)) << "the loop has ended";
         EXPECT_EQ(program.shell().commandState, 1) << "Exit leaves the last command as it was";
         program.end();
     }

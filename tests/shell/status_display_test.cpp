@@ -11,7 +11,7 @@
 
 #include "engine/network.h"
 #include "platform/drawing.h"
-#include "platform/testing.h"
+#include "platform/testing/testing.h"
 #include "platform/windows.h"
 #include "tests/shell/test_program.h"
 
@@ -91,9 +91,9 @@ TEST_F(StatusDisplay, DrawsEveryRowAtItsPointWithItsFieldWidthAndFormat) {
          {},
          [](AppState& s) {
              s.files.trainingFileName = "/home/user/series/sunspots-training-1749-2023.dat";
-             s.files.structureFileName = "net.str";
+             s.files.structureFileName = "/home/user/series/sunspots.str";  // 30 characters: whole
              s.files.virtualResultFileName.set("virt12a.erg");
-             s.files.resultFileName = "Größenvergleich-der-Ergebnisse-für-1999.erg";  // cut by characters
+             s.files.resultFileName = "Größenvergleich-der-Ergebnisse-für-1999.erg";  // its end, by characters
              s.progress.cycleCount = 1234;
              s.progress.maxError = 0.25f;
              s.progress.lastMaxError = 123.456f;  // "123.456001 " is 11 characters: the blank goes
@@ -104,8 +104,9 @@ TEST_F(StatusDisplay, DrawsEveryRowAtItsPointWithItsFieldWidthAndFormat) {
          470,
          {"Neuronal Net Data",
           kEnglishLabels,
-          {"/home/user/series/sunspots-tra", "net.str", "", "virt12a.erg", "Größenvergleich-der-Ergebnisse",
-           "1234      ", "0.250000  ", "123.456001", "0.500000  ", "0.050000  ", "3         "},
+          {"...pots-training-1749-2023.dat", "/home/user/series/sunspots.str", "", "virt12a.erg",
+           "...der-Ergebnisse-für-1999.erg", "1234      ", "0.250000  ", "123.456001", "0.500000  ", "0.050000  ",
+           "3         "},
           {"5         ", "4         ", "1         "},
           {}}},
         {"NonFiniteValuesNoNetworkAndNamesNeverSet",

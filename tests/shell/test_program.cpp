@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "platform/windows.h"
-#include "shell/program_messages.h"
+#include "resources/program_messages.h"
 #include "shell/startup.h"
 #include "shell/workers.h"
 
@@ -41,8 +41,10 @@ void TestProgram::end() {
 }
 
 bool TestProgram::waitForWorkerDone() {
+    const int seen = doneSeen_;
     const bool done = platform::test::runUntil(
-        [&] { return count(TraceKind::Receive, msgWorkerDone) > 0 && !isWorkerRunning(*shell_); });
+        [&] { return count(TraceKind::Receive, resources::msgWorkerDone) > seen && !isWorkerRunning(*shell_); });
+    doneSeen_ = count(TraceKind::Receive, resources::msgWorkerDone);
     platform::test::runUntilIdle();
     return done;
 }
@@ -89,9 +91,10 @@ std::vector<std::string> TestProgram::handOffs() const {
     for (const Traced& t : trace()) {
         const TraceEvent& e = t.event;
         const bool paints =
-            e.msg == msgPaintStatus || e.msg == platform::WM_PAINT || e.msg == platform::WM_ERASEBACKGROUND;
-        const bool chartSample = e.msg == msgDrawChart;
-        if (paints || chartSample) {
+            e.msg == resources::msgPaintStatus || e.msg == platform::WM_PAINT || e.msg == platform::WM_ERASEBACKGROUND;
+        const bool chartSample = e.msg == resources::msgDrawChart;
+        const bool box = e.kind == TraceKind::BoxOpens || e.kind == TraceKind::BoxCloses;
+        if (paints || chartSample || box) {
             continue;
         }
         std::string line = t.onMainThread ? "main: " : "worker: ";
@@ -114,8 +117,25 @@ std::vector<std::string> TestProgram::handOffs() const {
             case TraceKind::WorkEnd:
                 line += "work ends";
                 break;
+            case TraceKind::BoxOpens:
+            case TraceKind::BoxCloses:
+                break;
         }
         lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> TestProgram::boxes() const {
+    std::vector<std::string> lines;
+    for (const Traced& t : trace()) {
+        const TraceEvent& e = t.event;
+        const std::string what = e.msg == 0 ? std::string("box") : std::to_string(e.msg);
+        if (e.kind == TraceKind::BoxOpens) {
+            lines.push_back("open " + what + " @ " + windowName(e.window));
+        } else if (e.kind == TraceKind::BoxCloses) {
+            lines.push_back("close " + what);
+        }
     }
     return lines;
 }
@@ -138,28 +158,30 @@ std::string messageName(unsigned msg) {
             return "WM_INITMENU";
         case platform::WM_ERASEBACKGROUND:
             return "WM_ERASEBACKGROUND";
-        case msgLearnParams:
-            return "msgLearnParams";
-        case msgLayerSizes:
-            return "msgLayerSizes";
-        case msgWorkerDone:
-            return "msgWorkerDone";
-        case msgPaintStatus:
-            return "msgPaintStatus";
-        case msgWorkerGo:
-            return "msgWorkerGo";
-        case msgDrawChart:
-            return "msgDrawChart";
-        case msgWorkerRun:
-            return "msgWorkerRun";
-        case msgDrawGrid:
-            return "msgDrawGrid";
-        case msgTrainWorkerReady:
-            return "msgTrainWorkerReady";
-        case msgLoopWorkerReady:
-            return "msgLoopWorkerReady";
-        case msgSettingsChanged:
-            return "msgSettingsChanged";
+        case resources::msgLearnParams:
+            return "resources::msgLearnParams";
+        case resources::msgLayerSizes:
+            return "resources::msgLayerSizes";
+        case resources::msgWorkerDone:
+            return "resources::msgWorkerDone";
+        case resources::msgPaintStatus:
+            return "resources::msgPaintStatus";
+        case resources::msgWorkerGo:
+            return "resources::msgWorkerGo";
+        case resources::msgDrawChart:
+            return "resources::msgDrawChart";
+        case resources::msgWorkerRun:
+            return "resources::msgWorkerRun";
+        case resources::msgDrawGrid:
+            return "resources::msgDrawGrid";
+        case resources::msgTrainWorkerReady:
+            return "resources::msgTrainWorkerReady";
+        case resources::msgLoopWorkerReady:
+            return "resources::msgLoopWorkerReady";
+        case resources::msgVirtualStepDone:
+            return "resources::msgVirtualStepDone";
+        case resources::msgSettingsChanged:
+            return "resources::msgSettingsChanged";
         default:
             return std::to_string(msg);
     }

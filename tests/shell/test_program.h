@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/testing.h"
+#include "platform/testing/testing.h"
 #include "shell/shell.h"
 
 namespace quarvel::platform::test {
@@ -52,13 +52,18 @@ public:
     void end();
 
     // Serves the main queue until the main window has handled the worker's
-    // msgWorkerDone (false after a minute), then until nothing is left.
+    // msgWorkerDone, one more than at the last wait (false after a minute),
+    // then until nothing is left.
     bool waitForWorkerDone();
 
     std::vector<Traced> trace() const;
     // The trace as lines such as "worker: post msgWorkerRun -> trainWorker",
     // leaving out the repaint messages and the chart samples.
     std::vector<std::string> handOffs() const;
+    // The dialogs and boxes the shell opened and closed, in order: "open 1504
+    // @ mainFrame", "close 1504", "open box @ mainClient" for a file or
+    // message box, "close box".
+    std::vector<std::string> boxes() const;
     // How often the event happened, on any thread.
     int count(TraceKind kind, unsigned msg) const;
 
@@ -71,6 +76,7 @@ private:
     std::thread::id mainThread_ = std::this_thread::get_id();
     bool started_ = false;
     bool ended_ = false;
+    int doneSeen_ = 0;
 };
 
 std::string messageName(unsigned msg);

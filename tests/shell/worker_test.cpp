@@ -3,8 +3,11 @@
 // program while a worker runs.
 #include <gtest/gtest.h>
 
+#include <latch>
+
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <map>
@@ -13,10 +16,10 @@
 #include <vector>
 
 #include "engine/network.h"
-#include "platform/testing.h"
+#include "platform/testing/testing.h"
 #include "platform/windows.h"
 #include "resources/dialog_templates.h"
-#include "shell/program_messages.h"
+#include "resources/program_messages.h"
 #include "shell/workers.h"
 #include "tests/shell/test_program.h"
 #include "tests/support/series_fixture.h"
@@ -72,17 +75,21 @@ Lines onWorker(const Lines& lines) {
 // the work.
 Lines handOff(const std::string& worker, const std::string& ready, const Lines& work) {
     Lines lines{
-        "worker: WM_CREATE @ " + worker,    "worker: send " + ready + " -> mainClient",
-        "main: " + ready + " @ mainClient", "main: post msgWorkerGo -> " + worker,
-        "worker: msgWorkerGo @ " + worker,  "worker: post msgWorkerRun -> " + worker,
-        "worker: msgWorkerRun @ " + worker, "worker: work begins",
+        "worker: WM_CREATE @ " + worker,
+        "worker: send " + ready + " -> mainClient",
+        "main: " + ready + " @ mainClient",
+        "main: post resources::msgWorkerGo -> " + worker,
+        "worker: resources::msgWorkerGo @ " + worker,
+        "worker: post resources::msgWorkerRun -> " + worker,
+        "worker: resources::msgWorkerRun @ " + worker,
+        "worker: work begins",
     };
     lines.insert(lines.end(), work.begin(), work.end());
     const Lines end{
         "worker: work ends",
         "worker: post WM_QUIT -> " + worker,
-        "worker: post msgWorkerDone -> mainFrame",
-        "main: msgWorkerDone @ mainClient",
+        "worker: post resources::msgWorkerDone -> mainFrame",
+        "main: resources::msgWorkerDone @ mainClient",
         "main: repaint mainFrame",
     };
     lines.insert(lines.end(), end.begin(), end.end());
@@ -122,8 +129,11 @@ TEST_F(Workers, ATrainingRunHandsOverInOrderAndEndsWithTheResultsDialog) {
 
     const Lines lines = since(program.handOffs(), start);
     const std::string destroyed = "worker: WM_DESTROY @ trainWorker";
-    EXPECT_EQ(without(lines, destroyed), handOff("trainWorker", "msgTrainWorkerReady", {}));
-    EXPECT_EQ(onWorker(lines).back(), destroyed) << "the object window goes after msgWorkerDone";
+    // The first chart sample repaints the main window to show the progress;
+    // the second, a few microseconds later, is within the tenth of a second.
+    EXPECT_EQ(without(lines, destroyed),
+              handOff("trainWorker", "resources::msgTrainWorkerReady", {"worker: repaint mainFrame"}));
+    EXPECT_EQ(onWorker(lines).back(), destroyed) << "the object window goes after resources::msgWorkerDone";
 
     // Each chart sample is posted from the training to the chart, which
     // takes it on the main thread (the chart's own repaint at start-up took
@@ -133,7 +143,7 @@ TEST_F(Workers, ATrainingRunHandsOverInOrderAndEndsWithTheResultsDialog) {
     int taken = 0;
     bool working = false;
     for (const Traced& t : program.trace()) {
-        if (t.event.msg == msgDrawChart && working) {
+        if (t.event.msg == resources::msgDrawChart && working) {
             posted += t.event.kind == TraceKind::Post && !t.onMainThread && t.event.window == shell.chartFrame;
             taken +=
                 t.event.kind == TraceKind::Receive && t.onMainThread && program.windowName(t.event.window) == "chart";
@@ -176,19 +186,47 @@ TEST_F(Workers, ATrainingRunHandsOverInOrderAndEndsWithTheResultsDialog) {
     EXPECT_EQ(shell.menuLocks, (std::array<std::int16_t, 7>{0, 0, 0, 0, 0, 0, 0}));
 }
 
-TEST_F(Workers, AVirtualLoopOfThreeStepsRepaintsTheMainWindowAfterEachStep) {
+TEST_F(Workers, AWorkerHeldAtTheGateHasNotBegunItsRunUntilReleased) {
+    TestProgram program;
+    ASSERT_TRUE(program.started());
+    Shell& shell = program.shell();
+    prepareSeries(program.state());
+    std::latch atGate{1};
+    std::latch release{1};
+    std::atomic<bool> training{false};
+    shell.workerGate = [&](WorkerKind kind) {
+        training = kind == WorkerKind::Training;
+        atGate.count_down();
+        release.wait();
+    };
+    answerResults();
+    ASSERT_TRUE(startTrainingWorker(shell));
+    ASSERT_TRUE(test::runUntil([&] { return atGate.try_wait(); }));
+    test::runUntilIdle();
+    EXPECT_TRUE(training);
+    EXPECT_TRUE(isWorkerRunning(shell));
+    EXPECT_EQ(program.count(TraceKind::WorkBegin, 0), 0);
+    EXPECT_EQ(program.state().progress.cycleCount.load(), 0);
+    release.count_down();
+    ASSERT_TRUE(program.waitForWorkerDone());
+    EXPECT_EQ(program.count(TraceKind::WorkBegin, 0), 1);
+    EXPECT_GT(program.state().progress.cycleCount.load(), 0);
+}
+
+TEST_F(Workers, AVirtualLoopOfThreeStepsRepaintsBothWindowsAfterEachStep) {
     const TempDir dir;
     TestProgram program;
     Shell& shell = program.shell();
     prepareSeries(program.state());
     program.state().settings.virtualRuns = 3;
     shell.virtualFolder = dir.path().string();
-    // The run number at each repaint: the step's file is written before it.
+    // The run number at each step's message: the step's file is written before it.
     std::vector<int> runNumbers;
     const TraceHook record = shell.trace;
     const std::thread::id mainThread = std::this_thread::get_id();
     shell.trace = [&, record, mainThread](const TraceEvent& e) {
-        if (e.kind == TraceKind::Invalidate && std::this_thread::get_id() != mainThread) {
+        if (e.kind == TraceKind::Post && e.msg == resources::msgVirtualStepDone &&
+            std::this_thread::get_id() != mainThread) {
             runNumbers.push_back(program.state().results.virtualRunNumber.load());
         }
         record(e);
@@ -200,10 +238,20 @@ TEST_F(Workers, AVirtualLoopOfThreeStepsRepaintsTheMainWindowAfterEachStep) {
     ASSERT_TRUE(startLoopWorker(shell));
     ASSERT_TRUE(program.waitForWorkerDone());
 
-    const Lines steps(3, "worker: repaint mainFrame");
-    EXPECT_EQ(without(since(program.handOffs(), start), "worker: WM_DESTROY @ loopWorker"),
-              handOff("loopWorker", "msgLoopWorkerReady", steps));
+    // The worker only posts; the main window repaints itself and the chart
+    // (whose grid shows the new forecast) when the message arrives.
+    const Lines steps(3, "worker: post resources::msgVirtualStepDone -> mainFrame");
+    const Lines lines = since(program.handOffs(), start);
+    EXPECT_EQ(without(onWorker(lines), "worker: WM_DESTROY @ loopWorker"),
+              onWorker(handOff("loopWorker", "resources::msgLoopWorkerReady", steps)));
     EXPECT_EQ(runNumbers, (std::vector<int>{1, 2, 3}));
+    for (std::size_t k = 0; k + 2 < lines.size(); ++k) {
+        if (lines[k] == "main: resources::msgVirtualStepDone @ mainClient") {
+            EXPECT_EQ(lines[k + 1], "main: repaint mainFrame");
+            EXPECT_EQ(lines[k + 2], "main: repaint chart");
+        }
+    }
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "main: resources::msgVirtualStepDone @ mainClient"), 3);
     for (const char* name : {"virt1a.erg", "virt2a.erg", "virt3a.erg"}) {
         EXPECT_NE(readFile(dir.file(name)), "<missing>") << name;
     }
@@ -248,7 +296,7 @@ TEST_F(Workers, AVirtualLoopWithNothingToDoStillShowsTheResults) {
         ASSERT_TRUE(startLoopWorker(program.shell()));
         ASSERT_TRUE(program.waitForWorkerDone());
         EXPECT_EQ(without(since(program.handOffs(), start), "worker: WM_DESTROY @ loopWorker"),
-                  handOff("loopWorker", "msgLoopWorkerReady", {}));
+                  handOff("loopWorker", "resources::msgLoopWorkerReady", {}));
         EXPECT_EQ(program.state().results.virtualRunNumber.load(), c.runNumber);
         const auto boxes = test::takeBoxes();
         ASSERT_EQ(boxes.size(), 1u) << "no message box: there was nothing to do";
@@ -287,7 +335,7 @@ TEST_F(Workers, ClosingTheMainWindowDuringATrainingRunEndsTheProgramAtOnce) {
         program.end();
         EXPECT_FALSE(isWorkerRunning(program.shell()));
         EXPECT_LE(program.state().progress.cycleCount.load(), 32767) << "the run was cut short";
-        EXPECT_EQ(program.count(TraceKind::Receive, msgWorkerDone), 0);
+        EXPECT_EQ(program.count(TraceKind::Receive, resources::msgWorkerDone), 0);
         EXPECT_TRUE(test::takeBoxes().empty());
     }
 }
@@ -308,8 +356,8 @@ TEST_F(Workers, EndingTheProgramWhileTheWorkerWaitsInItsReadyMessageReleasesIt) 
         ASSERT_EQ(test::waitingSends(), 1);
         program.end();
         EXPECT_EQ(onWorker(since(program.handOffs(), start)),
-                  (Lines{"worker: WM_CREATE @ trainWorker", "worker: send msgTrainWorkerReady -> mainClient",
-                         "worker: post msgWorkerDone -> mainFrame", "worker: WM_DESTROY @ trainWorker"}));
+                  (Lines{"worker: WM_CREATE @ trainWorker", "worker: send resources::msgTrainWorkerReady -> mainClient",
+                         "worker: post resources::msgWorkerDone -> mainFrame", "worker: WM_DESTROY @ trainWorker"}));
         EXPECT_EQ(program.count(TraceKind::WorkBegin, 0), 0);
         EXPECT_EQ(test::waitingSends(), 0);
     }

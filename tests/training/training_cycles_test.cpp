@@ -158,6 +158,41 @@ TEST(TrainingCycles, ANegativeLimitStopsAfterTheFirstPattern) {
     EXPECT_EQ(weightBits(state.network), test::weightBits(test::networkWithWeights({2, 1}, ref.weights[0])));
 }
 
+// Weights that stop being finite end the run as a failure, with the weights
+// as they were before it: checked at the end of a cycle and at the end of a
+// run that stops within one.
+TEST(TrainingCycles, ARunWhoseWeightsStopBeingFiniteFailsAndPutsThemBack) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> sizes;
+        std::vector<float> weights;
+        float learnRate;
+        std::int16_t maxCycles;
+    };
+    // The two weights cancel for the input 1, so the output is 0.5 and its
+    // error term 0.125; a step of 3e38 * 0.125 takes -3.4e38 past the floats.
+    const std::vector<float> cancelling = {3.4e38f, -3.4e38f};
+    const Case cases[] = {
+        {"InTheFirstCycle", {2, 1}, cancelling, 3.0e38f, 10},
+        {"WithinTheOnlyPattern", {2, 1}, cancelling, 3.0e38f, -1},
+        // 19 hidden rows: the first matrix trains as a panel on AVX2.
+        {"ThroughAPanel", {2, 20, 1}, std::vector<float>(60, 0.125f), inf, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState state;
+        prepare(state, c.sizes, c.weights, "1 0\n1 0\n", 2, c.learnRate, 0.0f, c.maxCycles);
+        const std::vector<std::uint32_t> before = weightBits(state.network);
+        const Outcome run = train(state);
+        ASSERT_FALSE(run.status.ok());
+        EXPECT_EQ(run.status.error().kind, ErrorKind::Diverged);
+        EXPECT_EQ(run.status.error().exitStatus, 1);
+        EXPECT_EQ(describe(run.status.error()), "the training diverged: the weights are no longer finite numbers");
+        EXPECT_EQ(weightBits(state.network), before);
+    }
+}
+
 TEST(ChartSample, CutsTheProductTowardZeroKeepsSixteenBitsAndAddsTen) {
     const float inf = std::numeric_limits<float>::infinity();
     const struct {

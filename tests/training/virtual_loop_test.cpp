@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -175,6 +176,35 @@ TEST(VirtualLoop, AFileThatCannotBeWrittenEndsTheLoop) {
     EXPECT_EQ(s.error().file, dir.file("gone/virt1a.erg"));
     EXPECT_EQ(state.results.virtualRunNumber.load(), 0);
     EXPECT_EQ(state.results.predictions.count(), 0);
+}
+
+// The step whose training diverges ends the loop as a failure: its file is
+// not written, its weights are put back, the steps before it stay.
+TEST(VirtualLoop, AStepThatDivergesEndsTheLoopWithoutItsFile) {
+    TempDir dir;
+    AppState state;
+    prepareSeries(state);
+    state.settings.virtualRuns = 4;
+    VirtualLoopHooks hooks;
+    hooks.stepDone = [&](const VirtualStep&) {
+        // The settings dialog, during the run: step 2 learns every pattern
+        // (a negative tolerance) with an infinite step size. Its errors are
+        // 0 (every target is the forecast 0.5 by then), and 0 times infinity
+        // is NaN.
+        state.learning.learnRate = std::numeric_limits<float>::infinity();
+        state.learning.errorTolerance = -1.0f;
+        state.learning.toleranceStep = 0.0f;
+    };
+    const Status s = runVirtualLoop(state, dir.path().string(), hooks);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().kind, ErrorKind::Diverged);
+    EXPECT_EQ(state.results.virtualRunNumber.load(), 1);
+    EXPECT_EQ(readFile(dir.file("virt1a.erg")), "2 1\n0.300000 0.500000          0.500000 ");
+    EXPECT_EQ(readFile(dir.file("virt2a.erg")), "<missing>");
+    for (float w :
+         {state.network.weights[0].at(0, 0), state.network.weights[0].at(0, 1), state.network.weights[0].at(0, 2)}) {
+        EXPECT_EQ(w, 0.0f);
+    }
 }
 
 // A training that never converges: tolerance 0 and a learning rate that moves

@@ -1,6 +1,8 @@
-// Seams for tests: answer the boxes a command opens, serve the main queue,
-// press keys and menu items, and read back what the windows show. The program
-// itself never calls these. Everything runs on the main thread.
+// Seams for tests (the library quarvel_platform_testing, which only tests
+// link): answer the boxes a command opens, serve the main queue, press keys
+// and menu items, and read back what the windows show and what was posted.
+// They work through the platform's observer (platform/observer.h), which the
+// program itself never sets. Everything runs on the main thread.
 #pragma once
 
 #include "platform/dialogs.h"
@@ -17,14 +19,15 @@
 
 namespace quarvel::platform::test {
 
-// From now on a dialog or box opened with no answer waiting for it is
-// cancelled at once (and recorded as unanswered), so a test fails instead of
-// waiting for a user. The test main calls this after making the Application.
+// Sets the seams' observer: from now on a dialog or box opened with no answer
+// waiting for it is cancelled at once (and recorded as unanswered), so a test
+// fails instead of waiting for a user. The test main calls this after making
+// the Application.
 void enable();
 
 // Back to a clean main thread between tests: ends a shutdown, destroys the
 // main thread's windows, empties and reopens the main queue, forgets waiting
-// answers, records and string tables. The windows destroyed here receive
+// answers, records, the trace and the string tables. The windows destroyed here receive
 // WM_DESTROY: a test destroys the windows whose procedures use its locals.
 void reset();
 
@@ -59,15 +62,41 @@ void answerNextFileBox(std::optional<std::string> path);  // nothing: cancel
 void typeText(Window dialog, int itemId, std::string_view text);
 void pressButton(Window dialog, int itemId);
 
+// A key pressed and released in the dialog, as a user would: the event goes
+// to the field that has the focus (Return there presses nothing, Space
+// presses a focused button, Tab moves on, Escape cancels).
+void pressReturn(Window dialog);
+void pressEscape(Window dialog);
+void pressTab(Window dialog);
+void pressSpace(Window dialog);
+
+// Closes a dialog or box as the close button of its frame would.
+void closeBox(Window dialogOrBox);
+
+// The id of the dialog's field that has the focus; 0 for none.
+int focusedItem(Window dialog);
+// An entry field's limit (characters); -1 for anything else. Its text is
+// platform::dialogItemText.
+int textLimit(Window dialog, int itemId);
+// The template id a dialog was opened with, and the owner it was given (also
+// for message and file boxes); 0 for an unknown window.
+int dialogTemplateId(Window dialog);
+Window ownerOf(Window dialogOrBox);
+
 enum class BoxKind { Dialog, MessageBox, FileBox };
 
 // One dialog or box that opened, in the order they opened.
 struct BoxRecord {
     BoxKind kind = BoxKind::Dialog;
-    int dialogId = 0;  // dialogs: the template's id
+    Window window = 0;  // its handle while it was open
+    Window owner = 0;   // as given to dialogBox, messageBox or fileBox
+    int dialogId = 0;   // dialogs: the template's id
     std::string title;
     std::string text;                  // message boxes
+    std::vector<std::string> buttons;  // message and file boxes: the buttons' texts as shown
+    bool icon = false;                 // message boxes: an icon is shown
     std::map<int, std::string> items;  // dialogs: every field's text after WM_INITDLG
+    int focus = 0;                     // dialogs: the field that had the focus when it showed
     int result = 0;                    // what dialogBox or messageBox returned
     std::string path;                  // file boxes: the path returned, empty on cancel
     bool answered = false;             // false: no answer was waiting, it was cancelled
@@ -107,6 +136,30 @@ void closeFrame(Window frame);
 
 std::string windowTitle(Window window);
 bool hasIcon(Window frame);
+
+// Where placeFrame put the frame: its outer top-left corner from the
+// screen's top left.
+struct ScreenPlace {
+    int left = 0;
+    int top = 0;
+    bool operator==(const ScreenPlace&) const = default;
+};
+ScreenPlace framePlace(Window frame);
+
+// What the threads posted and sent, and which boxes opened and closed, in
+// order, from traceMessages(true) on (the platform's own repaint messages
+// left out). takeTrace() hands it over and forgets it.
+enum class TraceKind { Post, Send, BoxOpen, BoxClose };
+struct TraceEntry {
+    TraceKind kind = TraceKind::Post;
+    Window window = 0;  // the target, or the box
+    unsigned msg = 0;   // posts and sends
+    long p1 = 0;        // posts and sends; a box's result at BoxClose
+    long p2 = 0;
+    bool onMainThread = false;
+};
+void traceMessages(bool on);
+std::vector<TraceEntry> takeTrace();
 
 // A text drawn into a client: where its baseline starts, the characters drawn,
 // the colour. Erasing a client (or the part that holds a text's point)

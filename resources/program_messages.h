@@ -1,7 +1,8 @@
-// The program's own window messages. Both parameters are 0 in every case.
+// The program's own window messages, for the main window, the chart window,
+// the dialogs and the workers alike. Both parameters are 0 in every case.
 #pragma once
 
-namespace quarvel::shell {
+namespace quarvel::resources {
 
 inline constexpr unsigned msgLearnParams = 1111;       // a parameter dialog's Ok: open the next one
 inline constexpr unsigned msgLayerSizes = 1112;        // on to the layer sizes, or train the opened network
@@ -13,6 +14,7 @@ inline constexpr unsigned msgWorkerRun = 1117;         // a worker to itself: do
 inline constexpr unsigned msgDrawGrid = 1118;          // to the chart: draw the result grid
 inline constexpr unsigned msgTrainWorkerReady = 1119;  // sent by the training worker, answered with msgWorkerGo
 inline constexpr unsigned msgLoopWorkerReady = 1120;   // sent by the virtual-loop worker, the same
+inline constexpr unsigned msgVirtualStepDone = 1121;   // the virtual loop wrote a step's file: repaint both windows
 inline constexpr unsigned msgSettingsChanged = 1222;   // the settings dialog's Ok: repaint
 
-}  // namespace quarvel::shell
+}  // namespace quarvel::resources

@@ -1,0 +1,102 @@
+#include "shell/command_support.h"
+
+#include "dialogs/message_boxes.h"
+#include "platform/windows.h"
+#include "resources/dialog_templates.h"
+#include "resources/resources.h"
+#include "shell/trace.h"
+#include "shell/workers.h"
+
+namespace quarvel::shell {
+
+namespace {
+
+void boxOpens(const Shell& shell, int dialogId, Window owner) {
+    note(shell, TraceKind::BoxOpens, unsigned(dialogId), owner);
+}
+
+void boxCloses(const Shell& shell, int dialogId, Window owner) {
+    note(shell, TraceKind::BoxCloses, unsigned(dialogId), owner);
+}
+
+}  // namespace
+
+void fullRepaint(const Shell& shell) {
+    repaint(shell, shell.mainFrame);
+}
+
+std::string commandName(const Shell& shell, int itemId) {
+    const int k = itemId - resources::kFirstMenuItem;
+    // Whole, not cut as the menu cuts it: "Virt.Schleife" keeps its "e".
+    std::string text(resources::stringText(resources::kFirstMenuString + shell.state.settings.languageOffset + k));
+    if (const auto tab = text.find('\t'); tab != std::string::npos) {
+        text.erase(tab);
+    }
+    std::erase(text, '~');
+    return text;
+}
+
+bool refusedWhileWorkerRuns(const Shell& shell, int itemId, Window owner) {
+    if (!isWorkerRunning(shell)) {
+        return false;
+    }
+    showRefusal(shell, owner, resources::MessageId::WorkerRuns, {commandName(shell, itemId)});
+    return true;
+}
+
+std::string fileBoxTitle(FileBoxKind kind, int languageOffset) {
+    // Chosen by the language, not from the string tables.
+    const bool german = languageOffset == resources::kGermanOffset;
+    switch (kind) {
+        case FileBoxKind::Structure:
+            return german ? "Strukturdatei" : "Structure/Weight File";
+        case FileBoxKind::Training:
+            return german ? "Trainingsdatei" : "Training Data File";
+        case FileBoxKind::Propagation:
+            return german ? "Propagationsdatei" : "Propagation Data File";
+        case FileBoxKind::RealResult:
+            return german ? "Datei mit realen Ergebnissen" : "Real Result File";
+    }
+    return {};
+}
+
+std::optional<std::string> selectFile(const Shell& shell, FileBoxKind kind) {
+    boxOpens(shell, 0, shell.mainClient);
+    auto path = platform::fileBox(shell.mainClient, fileBoxTitle(kind, shell.state.settings.languageOffset));
+    boxCloses(shell, 0, shell.mainClient);
+    fullRepaint(shell);
+    return path;
+}
+
+void showError(const Shell& shell, Window owner, const Error& error, bool trainingData) {
+    boxOpens(shell, 0, owner);
+    dialogs::showBox(owner, dialogs::errorBox(error, shell.state.settings.languageOffset, trainingData),
+                     shell.state.settings.languageOffset);
+    boxCloses(shell, 0, owner);
+    fullRepaint(shell);
+}
+
+void showRefusal(const Shell& shell, Window owner, resources::MessageId id,
+                 std::initializer_list<std::string_view> args) {
+    boxOpens(shell, 0, owner);
+    dialogs::showBox(owner, dialogs::refusalBox(id, shell.state.settings.languageOffset, args),
+                     shell.state.settings.languageOffset);
+    boxCloses(shell, 0, owner);
+    fullRepaint(shell);
+}
+
+int openDialog(const Shell& shell, int dialogId, Window owner, const platform::WindowProc& proc,
+               const std::string& titleSuffix) {
+    const int id = dialogId == resources::kAboutDialog ? dialogId : dialogId + shell.state.settings.languageOffset;
+    auto dialogTemplate = resources::dialogTemplate(id);
+    if (!dialogTemplate) {
+        return 0;
+    }
+    dialogTemplate->title += titleSuffix;
+    boxOpens(shell, id, owner);
+    const int result = platform::dialogBox(owner, *dialogTemplate, proc);
+    boxCloses(shell, id, owner);
+    return result;
+}
+
+}  // namespace quarvel::shell

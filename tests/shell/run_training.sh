@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The real program under a virtual X server, used as a user would: New with
+# the keyboard, each dialog filled by selecting its text, typing and moving
+# on with Tab, Space on Ok; the training to its end; Escape closes the
+# results; F3 ends the program with status 0. Screenshots of the main window
+# at start and after the training must differ in the cycle row.
+#   run_training.sh QUARVEL [D]
+# Exit status 77 means skipped (a tool is missing).
+set -uo pipefail
+quarvel=$(realpath "$1")
+shift
+
+for tool in xvfb-run xdotool import compare; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "skipped: $tool is not installed"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d /tmp/quarvel-training-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+printf '0 0 0\n0 1 1\n1 0 1\n1 1 0\n' >"$work/xor.dat"
+
+cd "$work" || exit 1
+env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  quarvel=$0
+  german=${1:-}
+  fail() { echo "FAIL: $*" >&2; kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; exit 1; }
+  # The window whose title is exactly $2, within 30 s, or a failure naming
+  # the step.
+  await() {
+    local id
+    id=$(timeout 30 xdotool search --sync --name "^$2\$" 2>/dev/null | head -n 1)
+    [[ -n $id ]] || fail "$1: no window \"$2\" after 30 s"
+    xdotool windowfocus --sync "$id" 2>/dev/null || true
+    echo "$id"
+  }
+  # Selects the focused field'"'"'s text, types over it, moves on with Tab.
+  fill() {
+    for text in "$@"; do
+      xdotool key ctrl+a
+      xdotool type --delay 20 "$text"
+      xdotool key Tab
+    done
+  }
+  if [[ -n $german ]]; then
+    titles=("Parameter zum Training" "Parameter Lernrate/Fehler" "Parameter Anzahl pro Layer" "Ergebnisse")
+  else
+    titles=("Parameter Training" "Parameter Learning/Error" "Number Neurons per Layer" "Training Results")
+  fi
+
+  timeout 120 "$quarvel" $german &
+  pid=$!
+  main=$(await "start" "QUARVEL 1\.0") || exit 1
+  chart=$(await "start" "QUARVEL 1\.0 Chart") || exit 1
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
+  # The frames side by side, the main window at the top left.
+  eval "$(xdotool getwindowgeometry --shell "$main")"; mainX=$X; mainY=$Y; mainW=$WIDTH
+  eval "$(xdotool getwindowgeometry --shell "$chart")"; chartX=$X
+  (( mainX == 0 && mainY == 0 )) || fail "frames: the main window is at $mainX,$mainY"
+  (( chartX >= mainX + mainW )) || fail "frames: the chart at x $chartX covers the main window (width $mainW)"
+  sleep 0.5
+  import -window "$main" start.png
+
+  # New: the Dialog menu by its mnemonic, its first item by Return.
+  xdotool key alt+d
+  sleep 0.3
+  xdotool key Return
+  await "New: 1504" "${titles[0]}" >/dev/null || exit 1
+  fill "$PWD/xor.dat" 4 3 2 1 7
+  xdotool key space
+  await "1504 Ok: 1503" "${titles[1]}" >/dev/null || exit 1
+  fill 0.5 0.05 4
+  xdotool key space
+  await "1503 Ok: 1035" "${titles[2]}" >/dev/null || exit 1
+  fill 3
+  xdotool key Tab Tab Tab space  # past the three shown fields to Ok
+  await "training: 1031" "${titles[3]}" >/dev/null || exit 1
+  xdotool key Escape
+  for try in $(seq 150); do
+    xdotool search --name "^${titles[3]}\$" >/dev/null 2>&1 || break
+    sleep 0.2
+  done
+  xdotool search --name "^${titles[3]}\$" >/dev/null 2>&1 && fail "Escape: 1031 still open after 30 s"
+  sleep 0.5
+  import -window "$main" after.png
+
+  # The cycle row (baseline 190 pels below the client'"'"'s top, under the
+  # menu bar) shows the count of the run.
+  differ=$(compare -metric AE -crop 200x40+190+175 start.png after.png null: 2>&1)
+  [[ $differ =~ ^[0-9]+$ ]] || fail "screenshots: compare said \"$differ\""
+  (( differ > 0 )) || fail "screenshots: the cycle row did not change"
+
+  for try in $(seq 150); do
+    kill -0 "$pid" 2>/dev/null || break
+    xdotool windowfocus "$main" 2>/dev/null
+    xdotool key F3 2>/dev/null
+    sleep 0.2
+  done
+  wait "$pid"
+  status=$?
+  (( status == 0 )) || { echo "FAIL: F3: exit status $status, expected 0"; exit 1; }
+  echo "trained through New, 1503, 1035 and 1031; F3 ended the program with status 0"
+' "$quarvel" "$@"
