@@ -8,6 +8,7 @@
 #pragma once
 
 #include "cli/command_line.h"
+#include "cli/plot_request.h"
 #include "cli/training_run.h"
 
 namespace quarvel::cli {
@@ -18,6 +19,12 @@ void bindLearningEntries(Command& command, LearningEntries& entries);
 // Declares the training modes: --weight-decay, --weight-elimination,
 // --holdout, --check-every and --patience (bindLearningEntries does too).
 void bindTrainingModes(Command& command, LearningEntries& entries);
+
+// Declares --plot FILE (what it draws: `help`) and --plot-size WxH.
+void bindPlotOptions(Command& command, PlotRequest& request, const std::string& help);
+// The note on standard error when --plot drew nothing in a build that
+// cannot draw.
+void reportSkippedPlot(const PlotRequest& request, const PlotOutcome& outcome);
 
 void bindNewCommand(CommandLine& commandLine);
 void bindTrainCommand(CommandLine& commandLine);

@@ -18,20 +18,6 @@ struct EvaluateEntries {
     std::optional<SeedRange> seeds;
 };
 
-void setPlot(const std::string& name, EvaluateOptions& o) {
-    const auto endsWith = [&](const char* ext) {
-        std::string lower = name;
-        for (char& c : lower) {
-            c = char(std::tolower(static_cast<unsigned char>(c)));
-        }
-        return lower.size() > 4 && lower.ends_with(ext);
-    };
-    if (!endsWith(".png") && !endsWith(".svg")) {
-        throw UsageError("--plot " + name + ": the name must end in .png or .svg");
-    }
-    o.plot = name;
-}
-
 Status run(const EvaluateEntries& e) {
     EvaluateOptions o = e.options;
     ModelSettings& m = o.model;
@@ -46,9 +32,7 @@ Status run(const EvaluateEntries& e) {
     if (Status s = runEvaluate(o, report); !s) {
         return s;
     }
-    if (!report.plotSkipped.empty()) {
-        std::fprintf(stderr, "quarvel-cli: --plot %s: %s\n", o.plot.c_str(), report.plotSkipped.c_str());
-    }
+    reportSkippedPlot(o.plot, report.plot);
     const std::string text = o.json ? evaluateJson(report).dump() + "\n" : evaluateText(report);
     std::fputs(text.c_str(), stdout);
     return success();
@@ -82,6 +66,7 @@ void bindEvaluateCommand(CommandLine& commandLine) {
         .custom(
             "--train", [&o](const std::string& v) { o.train = parseSpanEntry(v, "--train"); },
             "the training span: targets FIRST:LAST (positions from 1, or years), both included", "FIRST:LAST")
+        .required("--train")
         .repeated(
             "--test", [&o](const std::string& v) { o.tests.push_back(parseSpanEntry(v, "--test")); },
             "a test span after the training span; may be given several times", "FIRST:LAST")
@@ -122,16 +107,18 @@ void bindEvaluateCommand(CommandLine& commandLine) {
               "choose the hidden size (3, 5, 9), the weight elimination L (0, 1e-4, 1e-3 with W0 = 1) and one "
               "network or 8 seeds by rolling-origin scores inside the training span (the last three blocks of "
               "10 % of its windows, each forecast by networks trained on the windows before it); the test "
-              "spans are not looked at before the choice")
+              "spans are not looked at before the choice (only the default scaling knows their range; "
+              "--scale train keeps that out too), and the winner is then trained on all training windows");
+    bindPlotOptions(command, o.plot,
+                    "draw the observed series and the network's and persistence forecasts over the test spans, "
+                    "with each span's ARV in the title, to FILE.png or FILE.svg");
+    command
         .custom(
-            "--plot", [&o](const std::string& v) { setPlot(v, o); },
-            "draw the series and the network's and persistence forecasts over the test spans to FILE.png or "
-            "FILE.svg",
-            "FILE")
-        .custom(
-            "--plot-size", [&o](const std::string& v) { parsePlotSize(v, o); },
-            "the plot's size in pixels (default 1200x600; each side at least 100)", "WxH")
-        .needs("--plot-size", "--plot")
+            "--plot-from", [&o](const std::string& v) { o.plotFrom = parseInt32(v, "--plot-from"); },
+            "the first target (a position, or a year of --year-column) the plot shows, at or before the first "
+            "test span (default: the first value the run uses)",
+            "FIRST")
+        .needs("--plot-from", "--plot")
         .flag("--json", o.json, "print the report as one JSON object")
         .runs([entries] { return run(*entries); });
 }

@@ -106,6 +106,11 @@ Command& Command::needs(const std::string& name, const std::string& other) {
     return *this;
 }
 
+Command& Command::required(const std::string& name) {
+    app_->get_option(name)->required();
+    return *this;
+}
+
 Command& Command::excludes(const std::string& name, const std::string& other) {
     app_->get_option(name)->excludes(app_->get_option(other));
     return *this;

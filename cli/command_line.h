@@ -49,6 +49,8 @@ public:
                    Need need = kOptional);
     // `name` may only be given with `other`; `name` and `other` not together.
     Command& needs(const std::string& name, const std::string& other);
+    // An option declared before (by custom, say) must be given.
+    Command& required(const std::string& name);
     Command& excludes(const std::string& name, const std::string& other);
     // What runs when this subcommand is chosen.
     void runs(Runner run);

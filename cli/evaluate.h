@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/plot_request.h"
 #include "cli/scale.h"
 #include "cli/training_modes.h"
 #include "engine/defaults.h"
@@ -57,13 +58,10 @@ struct EvaluateOptions {
     std::int32_t jobs = machineJobs();
     bool scaleTrain = false;  // --scale train: the training windows' range
     bool select = false;
-    std::string plot;
-    int plotWidth = 1200, plotHeight = 600;
+    PlotRequest plot;
+    std::optional<std::int64_t> plotFrom;  // the first target drawn; none: the run's first value
     bool json = false;
 };
-
-// --plot-size WxH, each side at least 100. Throws UsageError.
-void parsePlotSize(const std::string& text, EvaluateOptions& options);
 
 // The run's values and spans, as the steps below use them.
 struct EvaluationData {
@@ -76,13 +74,16 @@ struct EvaluationData {
     std::vector<Span> tests;
     std::vector<std::string> names;  // "train", then the tests' A:B
     std::size_t beyondRange = 0;     // test targets scaled outside 0..1
+    std::size_t plotFrom = 0;        // the first run value the plot shows
 };
 
 // Reads the series (and the years), checks the spans and prepares the data.
 // Fails with BadShape naming the option for spans outside the series, empty,
 // overlapping, a test span before the end of the training span, a training
 // span that leaves no room for the first window's inputs, a year column that
-// does not increase or lacks a year, and a series whose values do not vary;
+// does not increase or lacks a year, and a series whose values do not vary
+// (over the training windows for --scale train), and a --plot-from outside
+// the run's values or after the first test span's first target;
 // with the readers' failures naming the file.
 Status prepareEvaluation(const EvaluateOptions& options, EvaluationData& data);
 
@@ -132,8 +133,7 @@ struct EvaluateReport {
     bool scaleTrain = false;
     Scale scale;
     std::size_t beyondRange = 0;
-    std::string plot;         // the picture written, if any
-    std::string plotSkipped;  // why --plot drew nothing
+    PlotOutcome plot;
 };
 
 // The whole command. Nothing is written unless every step succeeded.

@@ -5,6 +5,7 @@
 
 #include "cli/evaluate.h"
 #include "cli/number_options.h"
+#include "cli/report_format.h"
 #include "cli/series.h"
 #include "cli/value_files.h"
 #include "datafiles/number_text.h"
@@ -106,25 +107,25 @@ Status checkOptions(const EvaluateOptions& o) {
     return success();
 }
 
-// Scales the run's values as series does, and reads them back from their text.
-Status scaleRun(const EvaluateOptions& o, const std::vector<float>& run, std::size_t rangeEnd, EvaluationData& d) {
+// The first `count` values of `run` scaled as series does, from the range of
+// the first `rangeEnd`, and read back from their text as the files hold them.
+Status scaleAsFiles(const EvaluateOptions& o, const std::vector<float>& run, std::size_t count, std::size_t rangeEnd,
+                    Scale& scale, std::vector<float>& scaled) {
     const auto [low, high] = std::minmax_element(run.begin(), run.begin() + std::ptrdiff_t(rangeEnd));
     if (!(*low < *high)) {
         return Error{ErrorKind::BadShape, o.input, 0, 0,
-                     std::string(o.scaleTrain ? "the training windows' values" : "the values the run uses") +
+                     std::string(rangeEnd < run.size() ? "the training windows' values" : "the values the run uses") +
                          " do not vary: they cannot be scaled, and ARV is not defined"};
     }
-    d.scale = Scale{*low, *high};
+    scale = Scale{*low, *high};
     std::string text;
-    for (float v : run) {
-        appendValue(text, toUnitRange(v, d.scale));
+    for (std::size_t k = 0; k < count; ++k) {
+        appendValue(text, toUnitRange(run[k], scale));
     }
     NumberScanner scan(text);
-    d.scaled.assign(run.size(), 0.0f);
-    d.values.clear();
-    for (float& v : d.scaled) {
+    scaled.assign(count, 0.0f);
+    for (float& v : scaled) {
         scan.readFloat(v);
-        d.values.push_back(fromUnitRange(double(v), d.scale));
     }
     return success();
 }
@@ -137,20 +138,6 @@ SpanEntry parseSpanEntry(const std::string& text, const std::string& option) {
         throw UsageError(option + " takes FIRST:LAST, not " + text);
     }
     return {parseInt32(text.substr(0, colon), option), parseInt32(text.substr(colon + 1), option), text};
-}
-
-void parsePlotSize(const std::string& text, EvaluateOptions& o) {
-    const std::size_t x = text.find('x');
-    if (x == std::string::npos) {
-        throw UsageError("--plot-size takes WIDTHxHEIGHT, not " + text);
-    }
-    const std::int32_t w = parseInt32(text.substr(0, x), "--plot-size");
-    const std::int32_t h = parseInt32(text.substr(x + 1), "--plot-size");
-    if (w < 100 || h < 100) {
-        throw UsageError("--plot-size " + text + ": each side must be at least 100 pixels");
-    }
-    o.plotWidth = w;
-    o.plotHeight = h;
 }
 
 Status prepareEvaluation(const EvaluateOptions& o, EvaluationData& d) {
@@ -181,8 +168,13 @@ Status prepareEvaluation(const EvaluateOptions& o, EvaluationData& d) {
     const std::vector<float> run(series.begin() + std::ptrdiff_t(begin), series.begin() + std::ptrdiff_t(end));
     EvaluationData data;
     data.inputs = std::size_t(o.inputs);
-    if (Status s = scaleRun(o, run, o.scaleTrain ? spans[0].end - begin : run.size(), data); !s) {
+    const std::size_t trainingEnd = spans[0].end - begin;
+    if (Status s = scaleAsFiles(o, run, run.size(), o.scaleTrain ? trainingEnd : run.size(), data.scale, data.scaled);
+        !s) {
         return s;
+    }
+    for (float v : data.scaled) {
+        data.values.push_back(fromUnitRange(double(v), data.scale));
     }
     data.labels.assign(labels.begin() + std::ptrdiff_t(begin), labels.begin() + std::ptrdiff_t(end));
     data.train = {spans[0].begin - begin, spans[0].end - begin};
@@ -194,6 +186,20 @@ Status prepareEvaluation(const EvaluateOptions& o, EvaluationData& d) {
         for (std::size_t i = t.begin; i < t.end; ++i) {
             data.beyondRange += data.scaled[i] < 0.0f || data.scaled[i] > 1.0f ? 1 : 0;
         }
+    }
+    if (o.plotFrom) {
+        const std::string option = "--plot-from " + std::to_string(*o.plotFrom);
+        std::size_t from = 0;
+        if (Status s = findTarget(data.labels, *o.plotFrom, option, from); !s) {
+            Error e = s.error();
+            e.detail = option + " lies outside the values the run uses (from " + shortest(float(data.labels.front())) +
+                       " to " + shortest(float(data.labels.back())) + ")";
+            return e;
+        }
+        if (!data.tests.empty() && from > data.tests.front().begin) {
+            return badShape(option + " comes after the first target of the first test span");
+        }
+        data.plotFrom = from;
     }
     d = std::move(data);
     return success();

@@ -79,19 +79,20 @@ nlohmann::json evaluateJson(const EvaluateReport& r) {
         }
         out["grid"] = grid;
     }
-    out["plot"] = r.plot.empty() ? nlohmann::json(nullptr) : nlohmann::json(r.plot);
+    out["plot"] = r.plot.written.empty() ? nlohmann::json(nullptr) : nlohmann::json(r.plot.written);
     return out;
 }
 
 std::string evaluateText(const EvaluateReport& r) {
     std::string out;
     if (!r.grid.empty()) {
-        out += "--select: rolling-origin scores inside the training span (mean MSE of its last three 10 % blocks)\n";
+        out += "--select: rolling-origin scores inside the training span (mean MSE of its last three 10 % blocks, "
+               "as scaled)\n";
         for (const Candidate& c : r.grid) {
             appendf(out, "  %-60s %.6g\n", settingsText(c.settings).c_str(), c.score);
         }
     }
-    out += "network: " + settingsText(r.chosen) + "\n";
+    out += (r.grid.empty() ? "network: " : "chosen: ") + settingsText(r.chosen) + "\n";
     appendf(out, "scaled from %g..%g (%s) to 0.1..0.9\n", double(r.scale.min), double(r.scale.max),
             r.scaleTrain ? "the training windows' range" : "the range of all values the run uses");
     if (r.scaleTrain && r.beyondRange > 0) {
@@ -107,8 +108,17 @@ std::string evaluateText(const EvaluateReport& r) {
                     arvText(e->arvGiven).c_str(), arvText(e->arvSpan).c_str(), e->mae);
         }
     }
-    if (!r.plot.empty()) {
-        out += "plot written to " + r.plot + "\n";
+    bool undefined = false;
+    for (const Judged& j : r.spans) {
+        for (const SpanErrors* e : {&j.network, &j.persistence, &j.ar}) {
+            undefined = undefined || !e->arvGiven || !e->arvSpan;
+        }
+    }
+    if (undefined) {
+        out += std::string("n/d: ") + kArvNotDefined + "\n";
+    }
+    if (!r.plot.written.empty()) {
+        out += "plot written to " + r.plot.written + "\n";
     }
     return out;
 }

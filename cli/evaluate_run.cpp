@@ -1,6 +1,5 @@
 // evaluate: the whole command, from the series to the figures and the plot.
 #include "cli/evaluate.h"
-#include "plot/forecast_plot.h"
 
 namespace quarvel::cli {
 
@@ -45,7 +44,9 @@ Status choose(const EvaluateOptions& o, const EvaluationData& d, EvaluateReport&
         return success();
     }
     // The test spans stay out of the choice: only the training windows'
-    // values are handed on.
+    // values are handed on. They are scaled as the winner's are, so the
+    // default scaling's range (which the test values share) is the one thing
+    // of them the choice can see; --scale train keeps that out too.
     const std::vector<float> trainingValues(d.scaled.begin(), d.scaled.begin() + std::ptrdiff_t(d.train.end));
     if (Status s = scoreCandidates(selectionGrid(o.model), trainingValues, d.inputs, o.jobs, r.grid); !s) {
         return s;
@@ -59,13 +60,14 @@ Status choose(const EvaluateOptions& o, const EvaluationData& d, EvaluateReport&
 ForecastPlot plotOf(const EvaluateOptions& o, const EvaluationData& d, const std::vector<SpanForecasts>& f,
                     const EvaluateReport& r) {
     ForecastPlot p;
-    p.title = "One-step forecasts of " + o.input;
+    p.title = "One-step forecasts of " + baseName(o.input);
     p.xLabel = o.yearColumn ? "year" : "index";
-    p.x = d.labels;
-    p.observed = d.values;
+    const auto from = std::ptrdiff_t(d.plotFrom);
+    p.x.assign(d.labels.begin() + from, d.labels.end());
+    p.observed.assign(d.values.begin() + from, d.values.end());
     for (std::size_t k = 0; k < d.tests.size(); ++k) {
-        p.spans.push_back({d.names[k + 1], d.tests[k].begin, d.tests[k].end, f[k + 1].network, f[k + 1].persistence,
-                           r.spans[k + 1].network.arvGiven});
+        p.spans.push_back({d.names[k + 1], d.tests[k].begin - d.plotFrom, d.tests[k].end - d.plotFrom,
+                           f[k + 1].network, f[k + 1].persistence, r.spans[k + 1].network.arvGiven});
     }
     return p;
 }
@@ -108,14 +110,8 @@ Status runEvaluate(const EvaluateOptions& o, EvaluateReport& report) {
     r.scaleTrain = o.scaleTrain;
     r.scale = d.scale;
     r.beyondRange = d.beyondRange;
-    if (!o.plot.empty()) {
-        if (!canDrawPlots()) {
-            r.plotSkipped = kCannotDrawPlots;
-        } else if (Status s = drawForecastPlot(plotOf(o, d, forecasts, r), o.plot, o.plotWidth, o.plotHeight); !s) {
-            return s;
-        } else {
-            r.plot = o.plot;
-        }
+    if (Status s = drawRequestedPlot(o.plot, plotOf(o, d, forecasts, r), r.plot); !s) {
+        return s;
     }
     report = std::move(r);
     return success();
