@@ -92,7 +92,8 @@ Status prepareEvaluation(const EvaluateOptions& options, EvaluationData& data);
 std::string trainingText(const std::vector<float>& scaled, std::size_t inputs, std::size_t windows);
 
 // The networks of `settings` trained on `text` (`windows` windows), trained
-// on `jobs` threads.
+// on `jobs` threads, with their weights rounded as a structure file holds
+// them. Fails as new does.
 Status trainModel(const ModelSettings& settings, std::int16_t inputs, const std::string& text, std::size_t windows,
                   std::int32_t jobs, std::vector<Network>& members);
 

@@ -6,6 +6,7 @@
 
 #include "cli/evaluate.h"
 #include "datafiles/number_text.h"
+#include "datafiles/structure_file.h"
 #include "engine/forward_pass.h"
 #include "forecasting/ensemble.h"
 #include "training/chains.h"
@@ -72,10 +73,19 @@ Status trainModel(const ModelSettings& settings, std::int16_t inputs, const std:
         !s) {
         return s;
     }
-    members.clear();
-    for (auto& state : states) {
-        members.push_back(std::move(state->network));
+    // The weights as a structure file holds them, so that the forecasts are
+    // those that propagate makes from the file that new writes.
+    std::vector<Network> stored(states.size());
+    for (std::size_t k = 0; k < states.size(); ++k) {
+        const AppState& state = *states[k];
+        float learnRate = 0.0f;
+        if (Status s = parseStructureFile(formatStructureFile(state.network, state.learning.learnRate.load()),
+                                          "the trained network", stored[k], learnRate);
+            !s) {
+            return s;
+        }
     }
+    members = std::move(stored);
     return success();
 }
 
