@@ -21,6 +21,7 @@
 #include "cli/plot_request.h"
 #include "cli/scale.h"
 #include "cli/training_modes.h"
+#include "cli/training_report.h"
 #include "engine/defaults.h"
 #include "engine/status.h"
 #include "forecasting/evaluation.h"
@@ -93,9 +94,10 @@ std::string trainingText(const std::vector<float>& scaled, std::size_t inputs, s
 
 // The networks of `settings` trained on `text` (`windows` windows), trained
 // on `jobs` threads, with their weights rounded as a structure file holds
-// them. Fails as new does.
+// them; `reports`, when given, receives how each member's training went.
+// Fails as new does.
 Status trainModel(const ModelSettings& settings, std::int16_t inputs, const std::string& text, std::size_t windows,
-                  std::int32_t jobs, std::vector<Network>& members);
+                  std::int32_t jobs, std::vector<Network>& members, std::vector<TrainingReport>* reports = nullptr);
 
 // The mean forecast of the members for each target of `span` from the
 // observed inputs before it, in 0.1..0.9 as a result file holds it.
@@ -130,7 +132,8 @@ struct EvaluateReport {
     std::vector<std::string> names;
     std::vector<Judged> spans;
     ModelSettings chosen;
-    std::vector<Candidate> grid;  // with --select
+    std::vector<TrainingReport> training;  // of the chosen networks, in seed order
+    std::vector<Candidate> grid;           // with --select
     bool scaleTrain = false;
     Scale scale;
     std::size_t beyondRange = 0;

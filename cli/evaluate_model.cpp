@@ -9,6 +9,7 @@
 #include "datafiles/structure_file.h"
 #include "engine/forward_pass.h"
 #include "forecasting/ensemble.h"
+#include "cli/training_run.h"
 #include "training/chains.h"
 
 namespace quarvel::cli {
@@ -55,7 +56,7 @@ Status scoreBlock(const ModelSettings& m, const std::vector<float>& values, std:
 }  // namespace
 
 Status trainModel(const ModelSettings& settings, std::int16_t inputs, const std::string& text, std::size_t windows,
-                  std::int32_t jobs, std::vector<Network>& members) {
+                  std::int32_t jobs, std::vector<Network>& members, std::vector<TrainingReport>* reports) {
     if (settings.hidden.size() > std::size_t(kMaxHiddenLayers)) {
         return badShape("a network has 2 to " + std::to_string(kMaxLayers) + " layers, not " +
                         std::to_string(settings.hidden.size() + 2));
@@ -69,9 +70,17 @@ Status trainModel(const ModelSettings& settings, std::int16_t inputs, const std:
         return s;
     }
     std::vector<std::unique_ptr<AppState>> states;
-    if (Status s = trainSeedEnsemble(prepared, settings.firstSeed, settings.lastSeed, jobs, states, settings.holdout);
+    std::vector<MemberRun> runs;
+    if (Status s =
+            trainSeedEnsemble(prepared, settings.firstSeed, settings.lastSeed, jobs, states, settings.holdout, &runs);
         !s) {
         return s;
+    }
+    if (reports != nullptr) {
+        reports->clear();
+        for (std::size_t k = 0; k < states.size(); ++k) {
+            reports->push_back(trainingReportOf(*states[k], settings.holdout, {runs[k].end, runs[k].holdout}));
+        }
     }
     // The weights as a structure file holds them, so that the forecasts are
     // those that propagate makes from the file that new writes.

@@ -66,7 +66,13 @@ nlohmann::json evaluateJson(const EvaluateReport& r) {
     nlohmann::json chosen = settingsJson(r.chosen);
     chosen["scale"] = r.scaleTrain ? "train" : "all";
     chosen["scaledFrom"] = {floatJson(r.scale.min), floatJson(r.scale.max)};
-    nlohmann::json out{{"spans", spans}, {"chosen", chosen}};
+    nlohmann::json training = nlohmann::json::array();
+    for (std::size_t k = 0; k < r.training.size(); ++k) {
+        nlohmann::json one = trainingJson(r.training[k]);
+        one["seed"] = r.chosen.firstSeed + std::int32_t(k);
+        training.push_back(one);
+    }
+    nlohmann::json out{{"spans", spans}, {"chosen", chosen}, {"training", training}};
     if (r.scaleTrain) {
         out["testTargetsBeyondRange"] = r.beyondRange;
     }
@@ -93,6 +99,14 @@ std::string evaluateText(const EvaluateReport& r) {
         }
     }
     out += (r.grid.empty() ? "network: " : "chosen: ") + settingsText(r.chosen) + "\n";
+    for (std::size_t k = 0; k < r.training.size(); ++k) {
+        const TrainingReport& t = r.training[k];
+        appendf(out, "  seed %d: trained %d cycles, %s\n", int(r.chosen.firstSeed) + int(k), int(t.cycles),
+                trainingEndText(t.end));
+        if (const std::string held = holdoutText(t.holdoutUsed, t.holdout); !held.empty()) {
+            out += "    " + held;
+        }
+    }
     appendf(out, "scaled from %g..%g (%s) to 0.1..0.9\n", double(r.scale.min), double(r.scale.max),
             r.scaleTrain ? "the training windows' range" : "the range of all values the run uses");
     if (r.scaleTrain && r.beyondRange > 0) {

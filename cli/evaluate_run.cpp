@@ -85,7 +85,8 @@ Status runEvaluate(const EvaluateOptions& o, EvaluateReport& report) {
     }
     const std::size_t windows = d.train.size();
     std::vector<Network> members;
-    if (Status s = trainModel(r.chosen, o.inputs, trainingText(d.scaled, d.inputs, windows), windows, o.jobs, members);
+    if (Status s = trainModel(r.chosen, o.inputs, trainingText(d.scaled, d.inputs, windows), windows, o.jobs, members,
+                              &r.training);
         !s) {
         return s;
     }

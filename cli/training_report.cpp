@@ -5,9 +5,7 @@
 
 namespace quarvel::cli {
 
-namespace {
-
-const char* endText(TrainingEnd end) {
+const char* trainingEndText(TrainingEnd end) {
     switch (end) {
         case TrainingEnd::Converged:
             return "converged";
@@ -18,8 +16,6 @@ const char* endText(TrainingEnd end) {
     }
     return "";
 }
-
-}  // namespace
 
 nlohmann::json trainingJson(const TrainingReport& r) {
     nlohmann::json out = {
@@ -41,7 +37,7 @@ nlohmann::json trainingJson(const TrainingReport& r) {
 
 std::string trainingText(const TrainingReport& r, const std::string& saved) {
     std::string out;
-    appendf(out, "trained %d cycles: %s (cycle limit %d)\n", int(r.cycles), endText(r.end), int(r.maxCycles));
+    appendf(out, "trained %d cycles: %s (cycle limit %d)\n", int(r.cycles), trainingEndText(r.end), int(r.maxCycles));
     appendf(out, "largest error in the last cycle: %g\n", double(r.lastMaxError));
     if (penaltyApplies(r.penalty)) {
         const WeightPenalty& p = r.penalty;

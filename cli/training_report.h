@@ -26,6 +26,9 @@ struct TrainingReport {
     HoldoutOutcome holdout;
 };
 
+// "converged", "stopped at the cycle limit" or "stopped".
+const char* trainingEndText(TrainingEnd end);
+
 // "cycles", "converged", "lastMaxError", "maxError", "learnRate", "tolerance",
 // and "penalty" and "holdout" when those modes were on.
 nlohmann::json trainingJson(const TrainingReport& report);

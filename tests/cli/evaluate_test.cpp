@@ -144,9 +144,47 @@ TEST(CliEvaluate, FiguresEqualThoseOfSeriesNewPropagateAndCompare) {
             EXPECT_TRUE(test[forecast][figure].is_number()) << forecast << " " << figure;
         }
     }
+    // The same series as one value a line, its spans by position.
+    std::string lines;
+    for (int k = 0; k < 60; ++k) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%.3f\n", seriesValue(k));
+        lines += line;
+    }
+    std::vector<std::string> byPosition = oneTestSpan(dir.write("s.txt", lines));
+    byPosition.erase(byPosition.begin() + 3, byPosition.begin() + 7);  // --column 2 --year-column 1
+    byPosition = replaced(replaced(byPosition, "--train", "5:44"), "--test", "45:60");
+    const CliRun positions = runCli(with(byPosition, {"--json"}));
+    ASSERT_EQ(positions.exitStatus, 0) << positions.err;
+    const nlohmann::json p = nlohmann::json::parse(positions.out);
+    EXPECT_EQ(p["spans"][1]["name"], "45:60");
+    EXPECT_EQ(p["spans"][1]["network"], test["network"]);
+    EXPECT_EQ(p["spans"][0]["ar"], e["spans"][0]["ar"]);
     EXPECT_EQ(e["chosen"]["hidden"], nlohmann::json::array({4}));
     EXPECT_EQ(e["chosen"]["scale"], "all");
     EXPECT_TRUE(e["plot"].is_null());
+}
+
+TEST(CliEvaluate, ReportsHowEachMemberTrainedWithHeldOutStopping) {
+    TempDir dir;
+    std::vector<std::string> args = evaluateArgs(dir.write("s.csv", seriesCsv()));
+    args = replaced(args, "--seed", "1..2");
+    for (std::string& a : args) {
+        a = a == "--seed" ? "--seeds" : a;
+    }
+    const CliRun run = runCli(with(args, {"--holdout", "5", "--check-every", "5", "--patience", "3", "--json"}));
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const nlohmann::json r = nlohmann::json::parse(run.out);
+    EXPECT_EQ(r["chosen"]["holdout"]["windows"], 5);
+    ASSERT_EQ(r["training"].size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const nlohmann::json& t = r["training"][k];
+        EXPECT_EQ(t["seed"], int(k) + 1);
+        // A check every 5 cycles, and one after the last cycle.
+        const int best = t["holdout"]["bestCycle"].get<int>();
+        EXPECT_TRUE(best % 5 == 0 || best == t["cycles"].get<int>()) << best;
+        EXPECT_LE(best, t["cycles"].get<int>());
+    }
 }
 
 TEST(CliEvaluate, PlotsAreFilesOfTheAskedSizeOrSayThisBuildCannotDraw) {
