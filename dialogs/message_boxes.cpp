@@ -78,10 +78,9 @@ BoxText refusalBox(resources::MessageId id, int languageOffset, std::initializer
 }
 
 void showBox(platform::Window owner, const BoxText& box, int languageOffset) {
-    // TODO(platform): the box without an icon whose one button says "Ok" or
-    // "Cancel"/"Abbruch" in the current language.
-    (void)languageOffset;
-    platform::messageBox(owner, box.text, box.title, platform::MB_OK);
+    platform::messageBox(owner, box.text, box.title,
+                         box.cancelButton ? platform::BoxButton::Cancel : platform::BoxButton::Ok,
+                         languageOffset == resources::kGermanOffset);
 }
 
 }  // namespace quarvel::dialogs

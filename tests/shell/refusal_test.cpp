@@ -217,6 +217,7 @@ TEST_F(ChainTest, ShapesThatCannotWorkAreRefusedAndCanBeCorrected) {
         const std::size_t at = c.dialog == kTrainingParamsDialog ? 0 : c.dialog == kLearnParamsDialog ? 1 : 2;
         bool stayedOpen = false;
         std::string kept;
+        int focusAfter = 0;
         StateSnapshot before;
         StateSnapshot whileOpen;
         const int ok = answers[at].button;
@@ -225,9 +226,12 @@ TEST_F(ChainTest, ShapesThatCannotWorkAreRefusedAndCanBeCorrected) {
             test::typeText(d, c.field, c.typed);
             before = snapshot(program.shell());
             test::answerNextMessageBox(platform::MBID_OK);
-            test::pressButton(d, ok);
+            // Ok with the keyboard, so that the focus is on it when the box shows.
+            platform::setDialogItemFocus(d, ok);
+            test::pressSpace(d);
             whileOpen = snapshot(program.shell());
             kept = platform::dialogItemText(d, c.field);
+            focusAfter = test::focusedItem(d);
             stayedOpen = !kept.empty() || std::string(c.typed).empty();
             test::typeText(d, c.field, c.corrected);
             test::pressButton(d, ok);
@@ -244,6 +248,7 @@ TEST_F(ChainTest, ShapesThatCannotWorkAreRefusedAndCanBeCorrected) {
 
         EXPECT_TRUE(stayedOpen);
         EXPECT_EQ(kept, c.typed);
+        EXPECT_EQ(focusAfter, c.field) << "the focus back in the field concerned";
         EXPECT_EQ(before, whileOpen) << differences(before, whileOpen);
         const auto boxes = test::takeBoxes();
         ASSERT_GE(boxes.size(), at + 3);
@@ -251,6 +256,9 @@ TEST_F(ChainTest, ShapesThatCannotWorkAreRefusedAndCanBeCorrected) {
         EXPECT_EQ(box.kind, test::BoxKind::MessageBox);
         EXPECT_EQ(box.title, "QUARVEL 1.0");
         EXPECT_EQ(box.text, c.text);
+        EXPECT_FALSE(box.icon);
+        EXPECT_EQ(box.buttons, std::vector<std::string>{"Ok"});
+        EXPECT_EQ(box.owner, boxes[at].window) << "owned by the dialog";
         const int next[] = {kLearnParamsDialog, kLayerSizesDialog, kResultsDialog};
         EXPECT_EQ(boxes[at + 2].dialogId, next[at] + (c.language[0] ? kGermanOffset : 0)) << "the chain goes on";
         if (at == 2) {
@@ -278,6 +286,8 @@ TEST_F(ChainTest, ATrainingDataFileThatCannotBeReadLeavesEverythingAsItWas) {
          false},
         {"", "0 0 0\n0 x 1\n1 0 1\n1 1 0\n", "QUARVEL 1.0", "In the file \"{f}\", value 5 (line 2) is not a number.",
          false},
+        {"D", "0 0 0\n0 1 1\n1 inf 1\n1 1 0\n", "QUARVEL 1.0",
+         "In der Datei „{f}“ ist Wert 8 (Zeile 3) keine endliche Zahl.", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -301,12 +311,15 @@ TEST_F(ChainTest, ATrainingDataFileThatCannotBeReadLeavesEverythingAsItWas) {
         answers[0].fields[2].second = "3";
         StateSnapshot before;
         StateSnapshot whileOpen;
+        int focusAfter = 0;
         answers[2].button = 0;
         answers[2].action = [&](Window d) {
             before = snapshot(program.shell(), {xorFile()});
             test::answerNextMessageBox(c.cancelButton ? platform::MBID_CANCEL : platform::MBID_OK);
-            test::pressButton(d, kOkButton);
+            platform::setDialogItemFocus(d, kOkButton);
+            test::pressSpace(d);
             whileOpen = snapshot(program.shell(), {xorFile()});
+            focusAfter = test::focusedItem(d);
             test::pressButton(d, kCancelButton);
         };
         for (auto& a : answers) {
@@ -327,6 +340,10 @@ TEST_F(ChainTest, ATrainingDataFileThatCannotBeReadLeavesEverythingAsItWas) {
         std::string text = c.text;
         text.replace(text.find("{f}"), 3, bad);
         EXPECT_EQ(boxes[3].text, text);
+        EXPECT_FALSE(boxes[3].icon);
+        const char* button = !c.cancelButton ? "Ok" : c.language[0] ? "Abbruch" : "Cancel";
+        EXPECT_EQ(boxes[3].buttons, std::vector<std::string>{button});
+        EXPECT_EQ(focusAfter, kLayerSizesSize);
         EXPECT_EQ(program.shell().menuLocks, kPropagateAndSaveCleared) << "only 1035's close clears";
 
         // Then a New with the good file trains.
@@ -348,34 +365,48 @@ TEST_F(ChainTest, ATrainingDataFileThatCannotBeReadLeavesEverythingAsItWas) {
 TEST_F(ChainTest, OpenWithAFileThatCannotBeReadKeepsTheNetworkValuesAndNames) {
     const struct {
         const char* name;
-        bool badStructure;  // else the training data file is missing
-        const char* text;
+        const char* language;
+        const char* structure;  // the structure file's content; nullptr: a good one
+        const char* text;       // {s}: the structure file, {t}: the training data file
         const char* title;
+        const char* button;
     } cases[] = {
-        {"structure file without N", true, "The file \"{s}\" is not a structure file: it does not begin with \"N\".",
-         "QUARVEL 1.0"},
-        {"training data missing", false, "The file \"{t}\" cannot be opened: it does not exist.",
-         "no file/keine Datei"},
+        {"structure file without N", "", "0.5 3\n3 3 1\n",
+         "The file \"{s}\" is not a structure file: it does not begin with \"N\".", "QUARVEL 1.0", "Ok"},
+        {"structure file declaring more weights than it holds", "D", "N0.5 2\n1 100000000\n\n 0.1\n",
+         "Die Strukturdatei „{s}“ gibt mehr Gewichte an, als sie enthalten kann.", "QUARVEL 1.0", "Ok"},
+        {"structure file with a weight that is not finite", "", "N0.5 3\n3 3 1\n0.1 0.2 nan 0 0 0 0 0 0 0 0 0\n",
+         "In the file \"{s}\", value 8 (line 3) is not a finite number.", "QUARVEL 1.0", "Ok"},
+        {"training data missing", "", nullptr, "The file \"{t}\" cannot be opened: it does not exist.",
+         "no file/keine Datei", "Cancel"},
+        {"training data missing, German", "D", nullptr,
+         "Die Datei „{t}“ kann nicht geöffnet werden: sie existiert nicht.", "no file/keine Datei", "Abbruch"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TestProgram program;
+        TestProgram program(c.language[0] ? std::vector<std::string>{c.language} : std::vector<std::string>{});
         test::runUntilIdle();
+        // The network of an earlier Open, which must survive.
+        const std::string earlier = xorStructureFile(3);
+        ASSERT_TRUE(loadStructureFile(earlier, program.state().network, program.state().learning,
+                                      program.state().results)
+                        .ok());
         program.state().files.structureFileName = "old.str";
         program.state().files.trainingFileName = "old.dat";
         program.state().learning.learnRate = 0.125f;
-        const std::string structure = c.badStructure ? write("bad.str", "0.5 3\n3 3 1\n") : xorStructureFile(9);
-        const std::string training = c.badStructure ? xorFile() : file("missing.dat");
+        const bool badStructure = c.structure != nullptr;
+        const std::string structure = badStructure ? write("bad.str", c.structure) : xorStructureFile(9);
+        const std::string training = badStructure ? xorFile() : file("missing.dat");
         test::takeBoxes();
-        StateSnapshot before = snapshot(program.shell(), {structure});
+        StateSnapshot before = snapshot(program.shell(), {structure, earlier});
         StateSnapshot afterLoad;
         test::answerNextFileBox(structure);
         test::answerNextFileBox(training);
-        test::answerNextMessageBox(c.badStructure ? platform::MBID_OK : platform::MBID_CANCEL);
-        if (!c.badStructure) {
+        test::answerNextMessageBox(badStructure ? platform::MBID_OK : platform::MBID_CANCEL);
+        if (!badStructure) {
             test::answerNextDialog(
                 {{{kLearnParamsLearnRate, "0.5"}, {kLearnParamsObservations, "4"}}, 0, [&](Window d) {
-                     afterLoad = snapshot(program.shell(), {structure});
+                     afterLoad = snapshot(program.shell(), {structure, earlier});
                      test::pressButton(d, kLearnParamsOk);
                  }});
         }
@@ -388,11 +419,13 @@ TEST_F(ChainTest, OpenWithAFileThatCannotBeReadKeepsTheNetworkValuesAndNames) {
         EXPECT_EQ(box.title, c.title);
         std::string text = c.text;
         const auto at = text.find('{');
-        text.replace(at, 3, c.badStructure ? structure : training);
+        text.replace(at, 3, badStructure ? structure : training);
         EXPECT_EQ(box.text, text);
+        EXPECT_FALSE(box.icon);
+        EXPECT_EQ(box.buttons, std::vector<std::string>{c.button});
         EXPECT_EQ(program.shell().menuLocks, kPropagateAndSaveCleared) << "cleared before the load";
-        StateSnapshot after = snapshot(program.shell(), {structure});
-        if (c.badStructure) {
+        StateSnapshot after = snapshot(program.shell(), {structure, earlier});
+        if (badStructure) {
             EXPECT_EQ(boxes.size(), 3u) << "no 1503";
             after.values["menuLocks"] = before.values.at("menuLocks");
             after.values["commandState"] = before.values.at("commandState");
@@ -406,6 +439,19 @@ TEST_F(ChainTest, OpenWithAFileThatCannotBeReadKeepsTheNetworkValuesAndNames) {
             EXPECT_EQ(afterLoad, after) << differences(afterLoad, after);
             EXPECT_EQ(program.state().network.layerSizes, (std::vector<std::int32_t>{3, 3, 1}));
         }
+
+        // Then a New with a good file trains.
+        auto again = newChainAnswers(xorFile());
+        again[0].fields[2].second = "3";
+        for (auto& a : again) {
+            test::answerNextDialog(a);
+        }
+        test::answerNextDialog({{}, kResultsOk, {}});
+        ASSERT_TRUE(test::chooseMenuItem(program.shell().mainFrame, kNewItem));
+        ASSERT_TRUE(program.waitForWorkerDone());
+        EXPECT_GT(program.state().progress.cycleCount.load(), 0);
+        EXPECT_EQ(program.state().files.trainingFileName, xorFile());
+        test::takeBoxes();
     }
 }
 
