@@ -73,6 +73,11 @@ TEST_F(NewChain, TrainsToTheEndWithOneUnitsDialogPerHiddenLayer) {
         expectedIds.insert(expectedIds.end(), c.sizes.size(), kLayerSizesDialog);
         expectedIds.push_back(kResultsDialog);
         ASSERT_EQ(ids, expectedIds);
+        // Each starts with the focus in its first field.
+        EXPECT_EQ(boxes[0].focus, kTrainingParamsFile);
+        EXPECT_EQ(boxes[1].focus, kLearnParamsLearnRate);
+        EXPECT_EQ(boxes[2].focus, kLayerSizesSize);
+        EXPECT_EQ(boxes.back().focus, kResultsCycles);
         for (std::size_t k = 0; k < c.sizes.size(); ++k) {
             const auto& items = boxes[2 + k].items;
             EXPECT_EQ(items.at(kLayerSizesSize), "1");

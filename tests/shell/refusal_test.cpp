@@ -32,9 +32,23 @@ constexpr Locks kLocksAtStart{0, 1, 1, 1, 1, 1, 1};
 constexpr Locks kPropagateAndSaveCleared{0, 0, 1, 1, 1, 1, 0};
 constexpr Locks kAllCleared{};
 
-// How a user leaves a dialog without its Ok. Escape and the frame's close
-// reach the procedure as Cancel from no button.
-enum class Leave { Cancel, Help, Escape };
+// How a user leaves a dialog without its Ok: a button, or the Escape key
+// and the frame's close, which the procedure sees as Cancel from no button.
+enum class Leave { Cancel, Help, Escape, Close };
+
+const char* nameOf(Leave how) {
+    switch (how) {
+        case Leave::Cancel:
+            return "Cancel";
+        case Leave::Help:
+            return "Help";
+        case Leave::Escape:
+            return "Escape";
+        case Leave::Close:
+            return "the frame's close";
+    }
+    return "";
+}
 
 void leave(Window dialog, Leave how) {
     switch (how) {
@@ -45,9 +59,10 @@ void leave(Window dialog, Leave how) {
             test::pressButton(dialog, kHelpButton);
             break;
         case Leave::Escape:
-            // TODO: press Escape and close the frame through the platform's
-            // key seams once they exist.
-            platform::send(dialog, platform::WM_COMMAND, platform::DID_CANCEL, platform::CMDSRC_OTHER);
+            test::pressEscape(dialog);
+            break;
+        case Leave::Close:
+            test::closeBox(dialog);
             break;
     }
 }
@@ -89,8 +104,8 @@ TEST_F(Cancels, EveryDialogClosesWithoutStoringAndTheChainEnds) {
         {"SecondLayerSizes", kLayerSizesDialog, 3, kLayerSizesSize, kPropagateAndSaveCleared},
     };
     for (const auto& stage : stages) {
-        for (const Leave how : {Leave::Cancel, Leave::Help, Leave::Escape}) {
-            SCOPED_TRACE(std::string(stage.name) + " leave " + std::to_string(int(how)));
+        for (const Leave how : {Leave::Cancel, Leave::Help, Leave::Escape, Leave::Close}) {
+            SCOPED_TRACE(std::string(stage.name) + " left by " + nameOf(how));
             TestProgram program;
             test::runUntilIdle();
             test::takeBoxes();
@@ -99,14 +114,19 @@ TEST_F(Cancels, EveryDialogClosesWithoutStoringAndTheChainEnds) {
                 test::answerNextDialog(answers[k]);
             }
             StateSnapshot before;
+            bool openAfterReturn = false;
             test::answerNextDialog({{}, 0, [&](Window d) {
                                         before = snapshot(program.shell());
                                         test::typeText(d, stage.typedField, "9");
+                                        // No default button: Return in a field presses nothing.
+                                        test::pressReturn(d);
+                                        openAfterReturn = test::dialogTemplateId(d) != 0;
                                         leave(d, how);
                                     }});
             ASSERT_TRUE(test::chooseMenuItem(program.shell().mainFrame, kNewItem));
             test::runUntilIdle();
 
+            EXPECT_TRUE(openAfterReturn);
             const auto boxes = test::takeBoxes();
             ASSERT_EQ(boxes.size(), stage.okBefore + 1) << "no further dialog";
             EXPECT_EQ(boxes.back().dialogId, stage.dialog);
@@ -125,16 +145,20 @@ TEST_F(Cancels, EveryDialogClosesWithoutStoringAndTheChainEnds) {
 }
 
 TEST_F(Cancels, TheResultsDialogClosesByEveryButtonAndClearsTheLocks) {
-    for (const int button : {kResultsOk, kCancelButton, kHelpButton, 0}) {
+    // The buttons by their ids; Escape and the frame's close.
+    for (const int button : {kResultsOk, kCancelButton, kHelpButton, -1, -2}) {
         SCOPED_TRACE(button);
         TestProgram program;
         test::runUntilIdle();
         test::answerNextMessageBox(platform::MBID_OK);  // the training refused: no network
         Locks inside{};
+        bool openAfterReturn = false;
         test::answerNextDialog({{{kResultsCycles, "77"}}, 0, [&](Window d) {
                                     inside = program.shell().menuLocks;
-                                    if (button == 0) {
-                                        leave(d, Leave::Escape);
+                                    test::pressReturn(d);
+                                    openAfterReturn = test::dialogTemplateId(d) != 0;
+                                    if (button < 0) {
+                                        leave(d, button == -1 ? Leave::Escape : Leave::Close);
                                     } else {
                                         test::pressButton(d, button);
                                     }
@@ -142,6 +166,7 @@ TEST_F(Cancels, TheResultsDialogClosesByEveryButtonAndClearsTheLocks) {
         const StateSnapshot before = snapshot(program.shell());
         ASSERT_TRUE(startTrainingWorker(program.shell()));
         ASSERT_TRUE(program.waitForWorkerDone());
+        EXPECT_TRUE(openAfterReturn);
         EXPECT_EQ(inside, kLocksAtStart);
         EXPECT_EQ(program.shell().menuLocks, kAllCleared);
         StateSnapshot after = snapshot(program.shell());
