@@ -49,7 +49,7 @@ BoxText errorBox(const Error& error, int languageOffset, bool trainingData) {
         case ErrorKind::TooManyWeights:
             return programBox(MessageId::TooManyWeights, languageOffset, {file});
         case ErrorKind::Diverged:
-            return programBox(MessageId::TrainingDiverged, languageOffset, {});
+            return programBox(MessageId::TrainingDiverged, languageOffset, {file});
         case ErrorKind::EndedEarly:
             if (error.valuesNeeded > 0) {
                 return programBox(MessageId::TrainingDataShort, languageOffset,

@@ -172,6 +172,63 @@ TEST_F(OpenChain, TrainsTheOpenedNetworkWithTheEnteredValues) {
     EXPECT_EQ(state.progress.cycleCount.load(), core.progress.cycleCount.load());
 }
 
+// An infinite step size ("inf" in the "Error " field) with tolerance 0: the
+// first pattern's update makes the weights infinite, the next ones NaN.
+TEST_F(ChainTest, ATrainingThatDivergesShowsItsBoxThenTheResultsAndKeepsTheWeightsOfBefore) {
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "Open" : "New");
+        TestProgram program(open ? std::vector<std::string>{} : std::vector<std::string>{"D"});
+        test::runUntilIdle();
+        test::takeBoxes();
+        const std::string training = xorFile();
+        std::vector<float> weightsBefore;
+        if (open) {
+            const std::string structure = xorStructureFile(11);
+            AppState loaded;
+            ASSERT_TRUE(loadStructureFile(structure, loaded.network, loaded.learning, loaded.results).ok());
+            weightsBefore = weightsOf(loaded.network);
+            test::answerNextFileBox(structure);
+            test::answerNextFileBox(training);
+        } else {
+            NetworkEntries entries;
+            entries.layerCountEntry = 3;
+            entries.inputCountEntry = 2;
+            entries.outputCountEntry = 1;
+            entries.hiddenSizes[0] = 3;
+            entries.randomSeed = 7;
+            Network built;
+            ASSERT_TRUE(buildNetwork(entries, built).ok());
+            weightsBefore = weightsOf(built);
+            answerTrainingParams(training, "4", "3", "2", "1", "7");
+        }
+        answerLearnParams("inf", "0", "4");
+        if (!open) {
+            test::answerNextDialog({{{kLayerSizesSize, "3"}}, kOkButton, {}});
+        }
+        test::answerNextMessageBox(platform::MBID_OK);
+        test::answerNextDialog({{}, kResultsOk, {}});
+        ASSERT_TRUE(test::chooseMenuItem(program.shell().mainFrame, open ? kOpenItem : kNewItem));
+        ASSERT_TRUE(program.waitForWorkerDone());
+
+        const auto boxes = test::takeBoxes();
+        ASSERT_GE(boxes.size(), 2u);
+        const auto& box = boxes[boxes.size() - 2];
+        EXPECT_EQ(box.kind, test::BoxKind::MessageBox);
+        EXPECT_EQ(box.owner, program.shell().mainFrame);
+        EXPECT_EQ(box.title, "QUARVEL 1.0");
+        EXPECT_EQ(box.text, open ? "The training on the file \"" + training +
+                                       "\" diverged: the weights are no longer finite numbers. The network is as it "
+                                       "was before the run."
+                                 : "Das Training mit der Datei „" + training +
+                                       "“ ist divergiert: die Gewichte sind keine endlichen Zahlen mehr. Das Netz "
+                                       "ist so wie vor dem Lauf.");
+        EXPECT_FALSE(box.icon);
+        EXPECT_EQ(boxes.back().dialogId, kResultsDialog + (open ? 0 : kGermanOffset)) << "then the results";
+        EXPECT_EQ(weightsOf(program.state().network), weightsBefore);
+        EXPECT_EQ(program.shell().menuLocks, (std::array<std::int16_t, 7>{}));
+    }
+}
+
 TEST_F(NewChain, TakesTypedNamesWholeAndShowsThemAtTheNextOpening) {
     const std::string names[] = {
         "abcdefghi.dat",  // 13 characters
