@@ -3,6 +3,7 @@
 #include "dialogs/layer_sizes_dialog.h"
 #include "dialogs/learn_params_dialog.h"
 #include "dialogs/results_dialog.h"
+#include "platform/dialogs.h"
 #include "resources/program_messages.h"
 #include "resources/resources.h"
 #include "shell/command_support.h"
@@ -117,6 +118,8 @@ void onWorkerDone(Shell& shell) {
 }
 
 void onSettingsChanged(Shell& shell) {
+    // The file selection box and Qt's own buttons follow the language too.
+    platform::setLanguage(shell.state.settings.languageOffset == kGermanOffset);
     fullRepaint(shell);
 }
 

@@ -4,6 +4,7 @@
 // against what the core makes from the same entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,32 @@ TEST_F(ChainTest, ATrainingThatDivergesShowsItsBoxThenTheResultsAndKeepsTheWeigh
         EXPECT_EQ(boxes.back().dialogId, kResultsDialog + (open ? 0 : kGermanOffset)) << "then the results";
         EXPECT_EQ(weightsOf(program.state().network), weightsBefore);
         EXPECT_EQ(program.shell().menuLocks, (std::array<std::int16_t, 7>{}));
+    }
+}
+
+// Qt's own words in the file selection box (its buttons) follow the
+// program's language: from the start, and after the settings dialog has
+// switched it.
+TEST_F(OpenChain, FileBoxesShowQtsTextsInTheProgramsLanguage) {
+    for (const bool germanAtStart : {true, false}) {
+        SCOPED_TRACE(germanAtStart ? "German at start" : "English at start");
+        TestProgram program(germanAtStart ? std::vector<std::string>{"D"} : std::vector<std::string>{});
+        test::runUntilIdle();
+        const auto cancelShown = [&](const std::string& cancel) {
+            test::takeBoxes();
+            test::answerNextFileBox(std::nullopt);
+            EXPECT_TRUE(test::chooseMenuItem(program.shell().mainFrame, kOpenItem));
+            test::runUntilIdle();
+            const auto boxes = test::takeBoxes();
+            EXPECT_EQ(boxes.size(), 1u);
+            std::vector<std::string> buttons = boxes.empty() ? std::vector<std::string>{} : boxes[0].buttons;
+            return std::find(buttons.begin(), buttons.end(), cancel) != buttons.end();
+        };
+        EXPECT_TRUE(cancelShown(germanAtStart ? "Abbrechen" : "Cancel"));
+        test::answerNextDialog({{{kSettingsLanguage, germanAtStart ? "" : "D"}}, kOkButton, {}});
+        ASSERT_TRUE(test::chooseMenuItem(program.shell().mainFrame, kDefaultItem));
+        test::runUntilIdle();
+        EXPECT_TRUE(cancelShown(germanAtStart ? "Cancel" : "Abbrechen")) << "switched";
     }
 }
 
