@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <latch>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/testing/testing.h"
 #include "resources/ids.h"
 #include "resources/program_messages.h"
+#include "shell/workers.h"
 #include "tests/shell/chain_support.h"
 #include "tests/shell/state_snapshot.h"
 #include "tests/shell/test_program.h"
@@ -254,6 +256,50 @@ TEST_F(OpenChain, FileBoxesShowQtsTextsInTheProgramsLanguage) {
         test::runUntilIdle();
         EXPECT_TRUE(cancelShown(germanAtStart ? "Cancel" : "Abbrechen")) << "switched";
     }
+}
+
+// The end of a training reaches the user at once, also while another dialog
+// is open: the results open on top of it, and the dialog below goes on.
+TEST_F(ChainTest, TheResultsOpenOnTopOfADialogThatIsOpenWhenTheTrainingEnds) {
+    TestProgram program;
+    test::runUntilIdle();
+    Shell& shell = program.shell();
+    std::latch release(1);
+    const TraceHook traced = shell.trace;
+    shell.trace = [&release, traced](const TraceEvent& e) {
+        if (e.kind == TraceKind::Send && e.msg == resources::msgTrainWorkerReady) {
+            release.wait();
+        }
+        traced(e);
+    };
+    shell.state.entries.layerCountEntry = 3;
+    shell.state.entries.inputCountEntry = 2;
+    shell.state.entries.outputCountEntry = 1;
+    shell.state.entries.hiddenSizes[0] = 3;
+    shell.state.entries.observationCount = 4;
+    shell.state.files.trainingFileName = xorFile();
+    shell.state.learning.enteredLearnRate = 0.5f;
+    shell.state.learning.enteredTolerance = 0.05f;
+    ASSERT_TRUE(prepareNewNetwork(shell.state).ok());
+    ASSERT_TRUE(startTrainingWorker(shell));
+    test::takeBoxes();
+    bool doneInside = false;
+    test::answerNextDialog({{}, 0, [&](Window d) {
+                                release.count_down();
+                                doneInside = program.waitForWorkerDone();
+                                test::pressButton(d, kOkButton);
+                            }});
+    test::answerNextDialog({{}, kResultsOk, {}});
+    const auto boxesBefore = program.boxes().size();
+    ASSERT_TRUE(test::chooseMenuItem(shell.mainFrame, kAboutItem));
+    test::runUntilIdle();
+
+    EXPECT_TRUE(doneInside);
+    const auto all = program.boxes();
+    EXPECT_EQ(Lines(all.begin() + std::ptrdiff_t(boxesBefore), all.end()),
+              (Lines{"open 1053 @ mainFrame", "open 1031 @ mainFrame", "close 1031", "close 1053"}));
+    EXPECT_GT(shell.state.progress.cycleCount.load(), 0);
+    EXPECT_EQ(shell.menuLocks, (std::array<std::int16_t, 7>{}));
 }
 
 TEST_F(NewChain, TakesTypedNamesWholeAndShowsThemAtTheNextOpening) {
