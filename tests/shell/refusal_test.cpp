@@ -5,6 +5,7 @@
 // menu locks each event clears.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <latch>
 #include <optional>
@@ -298,13 +299,15 @@ TEST_F(ChainTest, ShapesThatCannotWorkAreRefusedAndCanBeCorrected) {
 TEST_F(ChainTest, ATrainingDataFileThatCannotBeReadLeavesEverythingAsItWas) {
     const struct {
         const char* language;
-        const char* content;  // nullptr: the file does not exist
+        const char* content;  // nullptr: the file does not exist; "/": a folder; "": no name
         const char* title;
         const char* text;  // {f}: the file
         bool cancelButton;
     } cases[] = {
         {"", nullptr, "no file/keine Datei", "The file \"{f}\" cannot be opened: it does not exist.", true},
         {"D", nullptr, "no file/keine Datei", "Die Datei „{f}“ kann nicht geöffnet werden: sie existiert nicht.", true},
+        {"", "/", "no file/keine Datei", "The file \"{f}\" cannot be opened: it is a folder.", true},
+        {"D", "", "no file/keine Datei", "Es wurde kein Dateiname eingegeben.", true},
         {"", "0 0 0\n0 1\n", "QUARVEL 1.0", "The training data file \"{f}\" ends early: it holds 5 of 12 values.",
          false},
         {"D", "0 0 0\n0 1\n", "QUARVEL 1.0", "Die Trainingsdatei „{f}“ endet zu früh: sie enthält 5 von 12 Werten.",
@@ -331,7 +334,10 @@ TEST_F(ChainTest, ATrainingDataFileThatCannotBeReadLeavesEverythingAsItWas) {
         test::takeBoxes();
         program.shell().menuLocks = kLocksAtStart;  // to see that none is cleared
 
-        const std::string bad = c.content ? write("bad.dat", c.content) : file("missing.dat");
+        const std::string bad = c.content == nullptr          ? file("missing.dat")
+                                : std::string(c.content) == "/" ? std::filesystem::path(xorFile()).parent_path().string()
+                                : c.content[0] == '\0'          ? std::string()
+                                                                : write("bad.dat", c.content);
         auto answers = newChainAnswers(bad);
         answers[0].fields[2].second = "3";
         StateSnapshot before;
@@ -363,7 +369,9 @@ TEST_F(ChainTest, ATrainingDataFileThatCannotBeReadLeavesEverythingAsItWas) {
         EXPECT_EQ(boxes[3].kind, test::BoxKind::MessageBox);
         EXPECT_EQ(boxes[3].title, c.title);
         std::string text = c.text;
-        text.replace(text.find("{f}"), 3, bad);
+        if (const auto at = text.find("{f}"); at != std::string::npos) {
+            text.replace(at, 3, bad);
+        }
         EXPECT_EQ(boxes[3].text, text);
         EXPECT_FALSE(boxes[3].icon);
         const char* button = !c.cancelButton ? "Ok" : c.language[0] ? "Abbruch" : "Cancel";
