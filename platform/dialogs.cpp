@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFont>
+#include <QIcon>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -52,6 +53,16 @@ std::unordered_map<Window, DialogState*> gDialogs;
 QWidget* ownerWidget(Window owner) {
     const auto record = findWindow(owner);
     return record && record->widget != nullptr ? record->widget->window() : nullptr;
+}
+
+// Once a box or dialog has gone, its owner's window takes the keyboard again.
+// A window manager would do so; without one the focus stays nowhere, and
+// the user's next key is lost.
+void reactivateOwner(Window owner) {
+    QWidget* window = ownerWidget(owner);
+    if (window != nullptr && window->isVisible()) {
+        window->activateWindow();
+    }
 }
 
 void addItem(DialogState& state, Window dialog, const DialogItem& item, int dialogHeight) {
@@ -139,6 +150,7 @@ int runMessageBox(QMessageBox& box, Window owner) {
             break;
     }
     removeBoxWindow(handle, result, "");
+    reactivateOwner(owner);
     return result;
 }
 
@@ -227,6 +239,7 @@ int dialogBox(Window owner, const DialogTemplate& dialogTemplate, WindowProc dia
     detail::gDialogs.erase(dialog);
     detail::removeWindow(dialog);
     delete widget;
+    detail::reactivateOwner(owner);
     return state.result;
 }
 
@@ -306,11 +319,13 @@ int messageBox(Window owner, std::string_view text, std::string_view title, BoxB
     const bool ok = button == BoxButton::Ok;
     QMessageBox box(QMessageBox::NoIcon, qs(title), qs(text), ok ? QMessageBox::Ok : QMessageBox::Cancel,
                     detail::ownerWidget(owner));
-    // The program's own word on the one button, not Qt's ("OK").
-    box.button(ok ? QMessageBox::Ok : QMessageBox::Cancel)
-        ->setText(QString::fromUtf8(ok       ? "Ok"
+    // The program's own word on the one button, not Qt's ("OK"), and no
+    // picture on it either, as on the dialogs' buttons.
+    QAbstractButton* only = box.button(ok ? QMessageBox::Ok : QMessageBox::Cancel);
+    only->setText(QString::fromUtf8(ok       ? "Ok"
                                     : german ? "Abbruch"
                                              : "Cancel"));
+    only->setIcon(QIcon());
     // Escape and the close button press it too.
     box.setEscapeButton(box.button(ok ? QMessageBox::Ok : QMessageBox::Cancel));
     return detail::runMessageBox(box, owner);
@@ -332,6 +347,7 @@ std::optional<std::string> fileBox(Window owner, std::string_view title) {
         path = QDir::toNativeSeparators(box.selectedFiles().front()).toStdString();
     }
     detail::removeBoxWindow(handle, path ? DID_OK : DID_CANCEL, path.value_or(""));
+    detail::reactivateOwner(owner);
     return path;
 }
 

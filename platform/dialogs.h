@@ -47,6 +47,8 @@ inline constexpr int DID_CANCEL = 2;
 inline constexpr int kDefaultTextLimit = 32;  // characters an entry field holds until set otherwise
 
 // Opens the dialog modally and returns the result given to dismissDialog.
+// When it has gone, its owner's window is active again (as after a message
+// box or the file box), so that the keyboard goes on where it was.
 // The procedure receives WM_INITDLG before the dialog shows (the focus then
 // goes to the first entry field in template order, unless the procedure gave
 // it to a field with setDialogItemFocus), WM_COMMAND (button id, CMDSRC_PUSHBUTTON)
