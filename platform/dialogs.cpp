@@ -322,9 +322,7 @@ int messageBox(Window owner, std::string_view text, std::string_view title, BoxB
     // The program's own word on the one button, not Qt's ("OK"), and no
     // picture on it either, as on the dialogs' buttons.
     QAbstractButton* only = box.button(ok ? QMessageBox::Ok : QMessageBox::Cancel);
-    only->setText(QString::fromUtf8(ok       ? "Ok"
-                                    : german ? "Abbruch"
-                                             : "Cancel"));
+    only->setText(QString::fromUtf8(ok ? "Ok" : german ? "Abbruch" : "Cancel"));
     only->setIcon(QIcon());
     // Escape and the close button press it too.
     box.setEscapeButton(box.button(ok ? QMessageBox::Ok : QMessageBox::Cancel));

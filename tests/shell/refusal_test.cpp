@@ -334,10 +334,11 @@ TEST_F(ChainTest, ATrainingDataFileThatCannotBeReadLeavesEverythingAsItWas) {
         test::takeBoxes();
         program.shell().menuLocks = kLocksAtStart;  // to see that none is cleared
 
-        const std::string bad = c.content == nullptr          ? file("missing.dat")
-                                : std::string(c.content) == "/" ? std::filesystem::path(xorFile()).parent_path().string()
-                                : c.content[0] == '\0'          ? std::string()
-                                                                : write("bad.dat", c.content);
+        const std::string bad = c.content == nullptr ? file("missing.dat")
+                                : std::string(c.content) == "/"
+                                    ? std::filesystem::path(xorFile()).parent_path().string()
+                                : c.content[0] == '\0' ? std::string()
+                                                       : write("bad.dat", c.content);
         auto answers = newChainAnswers(bad);
         answers[0].fields[2].second = "3";
         StateSnapshot before;
@@ -421,9 +422,9 @@ TEST_F(ChainTest, OpenWithAFileThatCannotBeReadKeepsTheNetworkValuesAndNames) {
         test::runUntilIdle();
         // The network of an earlier Open, which must survive.
         const std::string earlier = xorStructureFile(3);
-        ASSERT_TRUE(loadStructureFile(earlier, program.state().network, program.state().learning,
-                                      program.state().results)
-                        .ok());
+        ASSERT_TRUE(
+            loadStructureFile(earlier, program.state().network, program.state().learning, program.state().results)
+                .ok());
         program.state().files.structureFileName = "old.str";
         program.state().files.trainingFileName = "old.dat";
         program.state().learning.learnRate = 0.125f;
