@@ -3,6 +3,7 @@
 #include "platform/internal.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -55,11 +56,15 @@ QWidget* ownerWidget(Window owner) {
     return record && record->widget != nullptr ? record->widget->window() : nullptr;
 }
 
-// Once a box or dialog has gone, its owner's window takes the keyboard again.
-// A window manager would do so; without one the focus stays nowhere, and
-// the user's next key is lost.
+// Once a box or dialog has gone, its owner's window takes the keyboard again,
+// or the modal dialog still open beneath it (the results over another
+// dialog), which the owner is blocked by. A window manager would do so;
+// without one the focus stays nowhere, and the user's next key is lost.
 void reactivateOwner(Window owner) {
-    QWidget* window = ownerWidget(owner);
+    QWidget* window = QApplication::activeModalWidget();
+    if (window == nullptr) {
+        window = ownerWidget(owner);
+    }
     if (window != nullptr && window->isVisible()) {
         window->activateWindow();
     }

@@ -411,6 +411,21 @@ TEST_F(Dialogs, TheOwnersWindowIsActiveAgainOnceABoxOrDialogHasGone) {
     EXPECT_TRUE(dialogActiveAfterBox);
     EXPECT_TRUE(dialogActiveAfterFileBox);
     EXPECT_TRUE(test::isActive(main_.frame));
+
+    // A dialog owned by the main window that opened over another one: the
+    // one beneath gets the keyboard, not the main window it blocks.
+    bool beneathActive = false;
+    test::answerNextDialog({{}, 0, [&](Window beneath) {
+                                test::answerNextDialog({{}, DID_CANCEL, {}});
+                                open(main_.frame);
+                                test::runUntilIdle();
+                                beneathActive = test::isActive(beneath);
+                                dismissDialog(beneath, DID_CANCEL);
+                            }});
+    open(main_.frame);
+    test::runUntilIdle();
+    EXPECT_TRUE(beneathActive);
+    EXPECT_TRUE(test::isActive(main_.frame));
     test::takeBoxes();
 }
 
