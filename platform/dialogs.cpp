@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QTranslator>
 
@@ -103,6 +104,17 @@ void addItem(DialogState& state, Window dialog, const DialogItem& item, int dial
     }
     widget->setGeometry(box);
     state.items.emplace_back(item.id, widget);
+}
+
+// The template's place counts from the desktop's bottom left, y upward, in
+// dialog units; the widget's from the top left, y downward, in pels.
+void placeDialog(QWidget& widget, int x, int y, int height) {
+    const QScreen* screen = widget.screen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect desktop = screen->geometry();
+    widget.move(desktop.left() + pels(x), desktop.bottom() + 1 - pels(y) - height);
 }
 
 void announceShown(QWidget* widget, Window box) {
@@ -218,6 +230,7 @@ int dialogBox(Window owner, const DialogTemplate& dialogTemplate, WindowProc dia
     for (const DialogItem& item : dialogTemplate.items) {
         detail::addItem(state, dialog, item, height);
     }
+    detail::placeDialog(*widget, dialogTemplate.x, dialogTemplate.y, height);
     detail::gDialogs[dialog] = &state;
     if (Observer* watcher = observer()) {
         watcher->boxOpening(dialog);

@@ -27,14 +27,15 @@ struct DialogItem {
     int height = 0;
 };
 
-// The dialog opens centred over its owner; the tab order is the items' order.
+// The dialog opens where its template places it; the tab order is the items'
+// order.
 // No button is the default one: Return presses nothing, Space presses the
 // button that has the focus, Escape and the frame's close act as Cancel.
 struct DialogTemplate {
     int id = 0;
     std::string title;
-    // The frame's place on the desktop as the template gives it, from the
-    // desktop's bottom left; dialogBox still centres the dialog over its owner.
+    // The frame's place on the desktop, from the desktop's bottom left, y
+    // upward (dialog units).
     int x = 0;
     int y = 0;
     int width = 0;  // dialog units
