@@ -135,6 +135,9 @@ void hideFrame(Window frame);
 void closeFrame(Window frame);
 
 std::string windowTitle(Window window);
+// True while the window (frame, client or dialog) is the one that takes the
+// keyboard.
+bool isActive(Window window);
 bool hasIcon(Window frame);
 
 // Where placeFrame put the frame: its outer top-left corner from the

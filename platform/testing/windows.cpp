@@ -97,6 +97,11 @@ std::string windowTitle(Window window) {
     return record->widget->window()->windowTitle().toStdString();
 }
 
+bool isActive(Window window) {
+    const auto record = pd::findWindow(window);
+    return record && record->widget != nullptr && record->widget->window()->isActiveWindow();
+}
+
 bool hasIcon(Window frame) {
     pd::FrameState* state = pd::frameState(frame);
     return state != nullptr && !state->widget->windowIcon().isNull();

@@ -386,6 +386,49 @@ TEST_F(Dialogs, AOneButtonMessageBoxHasNoIconAndTheButtonInTheLanguage) {
     EXPECT_TRUE(test::takeBoxes().at(0).icon);
 }
 
+// Without a window manager nobody else hands the keyboard back: after a box
+// or dialog, its owner's window is active again, so the user's next key goes
+// where it went before.
+TEST_F(Dialogs, TheOwnersWindowIsActiveAgainOnceABoxOrDialogHasGone) {
+    setFocus(main_.frame);
+    test::runUntilIdle();
+    ASSERT_TRUE(test::isActive(main_.frame));
+    bool dialogActiveAfterBox = false;
+    bool dialogActiveAfterFileBox = false;
+    test::answerNextDialog({{}, 0, [&](Window d) {
+                                test::answerNextMessageBox(MBID_OK);
+                                messageBox(d, "Layer 1 needs at least 1 unit", "QUARVEL 1.0", BoxButton::Ok, false);
+                                test::runUntilIdle();  // activation arrives as an event
+                                dialogActiveAfterBox = test::isActive(d);
+                                test::answerNextFileBox(std::nullopt);
+                                fileBox(d, "Training Data File");
+                                test::runUntilIdle();
+                                dialogActiveAfterFileBox = test::isActive(d);
+                                dismissDialog(d, DID_CANCEL);
+                            }});
+    open(main_.client);
+    test::runUntilIdle();
+    EXPECT_TRUE(dialogActiveAfterBox);
+    EXPECT_TRUE(dialogActiveAfterFileBox);
+    EXPECT_TRUE(test::isActive(main_.frame));
+
+    // A dialog owned by the main window that opened over another one: the
+    // one beneath gets the keyboard, not the main window it blocks.
+    bool beneathActive = false;
+    test::answerNextDialog({{}, 0, [&](Window beneath) {
+                                test::answerNextDialog({{}, DID_CANCEL, {}});
+                                open(main_.frame);
+                                test::runUntilIdle();
+                                beneathActive = test::isActive(beneath);
+                                dismissDialog(beneath, DID_CANCEL);
+                            }});
+    open(main_.frame);
+    test::runUntilIdle();
+    EXPECT_TRUE(beneathActive);
+    EXPECT_TRUE(test::isActive(main_.frame));
+    test::takeBoxes();
+}
+
 TEST_F(Dialogs, QtsOwnTextsFollowTheLanguage) {
     const auto shownButtons = [&] {
         test::answerNextFileBox(std::nullopt);
