@@ -9,7 +9,10 @@
 // cups/thread = one member's connection updates per second of wall time: with
 // perfect scaling it stays that of one thread whatever T. The summary gives,
 // per shape and T, that throughput against one thread's, and the wall time of
-// T members against that of one.
+// T members against that of one, and how busy the T threads were: the CPU
+// time of the process over T times the wall time. On a machine that other
+// work shares, a thread that waits for a core holds up its iteration: the
+// threads are then less busy, and the throughput per thread drops with it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +24,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <time.h>
 
 #include "engine/app_state.h"
 #include "forecasting/ensemble.h"
@@ -77,20 +82,31 @@ std::unique_ptr<AppState> prepare(const Shape& shape) {
     return state;
 }
 
+double seconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
 void trainEnsemble(benchmark::State& st, Shape shape, int threads) {
     const std::unique_ptr<AppState> prepared = prepare(shape);
     if (!prepared) {
         st.SkipWithError("no memory for the patterns");
         return;
     }
+    double cpu = 0.0, wall = 0.0;
     for (auto _ : st) {
+        const double cpu0 = seconds(CLOCK_PROCESS_CPUTIME_ID), wall0 = seconds(CLOCK_MONOTONIC);
         std::vector<std::unique_ptr<AppState>> members;
         if (!trainSeedEnsemble(*prepared, 1, std::int16_t(threads), threads, members).ok()) {
             st.SkipWithError("training refused");
             break;
         }
         benchmark::DoNotOptimize(members.back()->network.weights[1].block.data());
+        cpu += seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+        wall += seconds(CLOCK_MONOTONIC) - wall0;
     }
+    st.counters["busy"] = wall > 0 ? cpu / (wall * threads) : 0.0;
     st.counters["cups/thread"] = benchmark::Counter(shape.connections() * kPatterns * shape.cycles,
                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -132,8 +148,12 @@ public:
             }
             const int threads = std::atoi(name.c_str() + colon + 1);
             // Other work on the machine only ever slows a run down.
-            double& best = best_[name.substr(first + 1, second - first - 1)][threads];
-            best = std::max(best, double(cups->second.value));
+            Best& best = best_[name.substr(first + 1, second - first - 1)][threads];
+            if (double(cups->second.value) > best.cups) {
+                best.cups = double(cups->second.value);
+                const auto busy = run.counters.find("busy");
+                best.busy = busy == run.counters.end() ? 0.0 : double(busy->second.value);
+            }
         }
     }
 
@@ -141,19 +161,25 @@ public:
         ConsoleReporter::Finalize();
         std::printf("\nBest repetition of each case. per thread = cups/thread against one thread's; time = the wall "
                     "time of T members on T threads against one member on one.\n");
-        std::printf("%-12s %8s %16s %12s %8s\n", "shape", "threads", "cups/thread", "per thread", "time");
+        std::printf("%-12s %8s %16s %12s %8s %8s\n", "shape", "threads", "cups/thread", "per thread", "time",
+                    "busy");
         for (const Shape& shape : kShapes) {
             auto& byThreads = best_[shape.name()];
-            const double one = byThreads[1];
-            for (const auto& [threads, cups] : byThreads) {
-                std::printf("%-12s %8d %16.4g %11.1f%% %8.2f\n", shape.name().c_str(), threads, cups,
-                            one > 0 ? 100.0 * cups / one : 0.0, cups > 0 ? one / cups : 0.0);
+            const double one = byThreads[1].cups;
+            for (const auto& [threads, best] : byThreads) {
+                std::printf("%-12s %8d %16.4g %11.1f%% %8.2f %7.0f%%\n", shape.name().c_str(), threads, best.cups,
+                            one > 0 ? 100.0 * best.cups / one : 0.0, best.cups > 0 ? one / best.cups : 0.0,
+                            100.0 * best.busy);
             }
         }
     }
 
 private:
-    std::map<std::string, std::map<int, double>> best_;
+    struct Best {
+        double cups = 0.0;
+        double busy = 0.0;
+    };
+    std::map<std::string, std::map<int, Best>> best_;
 };
 
 }  // namespace
