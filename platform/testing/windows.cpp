@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -114,6 +115,17 @@ ScreenPlace framePlace(Window frame) {
     }
     const QPoint corner = state->widget->frameGeometry().topLeft();
     return {corner.x(), corner.y()};
+}
+
+ScreenPlace dialogPlace(Window dialog) {
+    const auto record = pd::findWindow(dialog);
+    if (!record || record->widget == nullptr || record->widget->screen() == nullptr) {
+        return {};
+    }
+    const QRect desktop = record->widget->screen()->geometry();
+    const QRect frame = record->widget->frameGeometry();
+    const QRect client = record->widget->geometry();
+    return {frame.left() - desktop.left(), desktop.bottom() - client.bottom()};
 }
 
 }  // namespace quarvel::platform::test

@@ -28,6 +28,8 @@ DialogTemplate parametersTemplate() {
     DialogTemplate t;
     t.id = 1504;
     t.title = "Parameter Training";
+    t.x = 23;
+    t.y = 41;
     t.width = 313;
     t.height = 141;
     t.items = {
@@ -348,6 +350,19 @@ TEST_F(Dialogs, TheSeamsReadLimitsTemplateIdTitleAndOwner) {
         EXPECT_EQ(seen.owner, owner) << "the frame and its client are told apart";
         EXPECT_EQ(test::takeBoxes().at(0).owner, owner);
     }
+}
+
+TEST_F(Dialogs, ADialogStandsWhereItsTemplatePlacesItFromTheDesktopsBottomLeft) {
+    test::ScreenPlace place;
+    test::answerNextDialog({{}, DID_CANCEL, [&](Window d) {
+                                place = test::dialogPlace(d);
+                            }});
+    open();
+    // 23 and 41 dialog units of 7/4 pel; the frame's lower border lies
+    // between the client and the place.
+    EXPECT_EQ(place.left, 40);
+    EXPECT_LE(place.top, 71);
+    EXPECT_GE(place.top, 71 - 12);
 }
 
 TEST_F(Dialogs, AOneButtonMessageBoxHasNoIconAndTheButtonInTheLanguage) {
