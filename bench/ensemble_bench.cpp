@@ -159,10 +159,10 @@ public:
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\nBest repetition of each case. per thread = cups/thread against one thread's; time = the wall "
-                    "time of T members on T threads against one member on one.\n");
-        std::printf("%-12s %8s %16s %12s %8s %8s\n", "shape", "threads", "cups/thread", "per thread", "time",
-                    "busy");
+        std::printf(
+            "\nBest repetition of each case. per thread = cups/thread against one thread's; time = the wall "
+            "time of T members on T threads against one member on one.\n");
+        std::printf("%-12s %8s %16s %12s %8s %8s\n", "shape", "threads", "cups/thread", "per thread", "time", "busy");
         for (const Shape& shape : kShapes) {
             auto& byThreads = best_[shape.name()];
             const double one = byThreads[1].cups;

@@ -9,8 +9,7 @@ void bindPlotOptions(Command& command, PlotRequest& request, const std::string& 
     command
         .custom(
             "--plot", [&request](const std::string& v) { parsePlotFile(v, request); },
-            help + " (a build without the desktop packages says that it cannot draw plots and does the rest)",
-            "FILE")
+            help + " (a build without the desktop packages says that it cannot draw plots and does the rest)", "FILE")
         .custom(
             "--plot-size", [&request](const std::string& v) { parsePlotSize(v, request); },
             "the plot's size in pixels (default " + std::to_string(kDefaultPlotWidth) + "x" +

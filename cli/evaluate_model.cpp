@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "cli/evaluate.h"
+#include "cli/training_run.h"
 #include "datafiles/number_text.h"
 #include "datafiles/structure_file.h"
 #include "engine/forward_pass.h"
 #include "forecasting/ensemble.h"
-#include "cli/training_run.h"
 #include "training/chains.h"
 
 namespace quarvel::cli {

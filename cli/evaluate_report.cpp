@@ -92,8 +92,9 @@ nlohmann::json evaluateJson(const EvaluateReport& r) {
 std::string evaluateText(const EvaluateReport& r) {
     std::string out;
     if (!r.grid.empty()) {
-        out += "--select: rolling-origin scores inside the training span (mean MSE of its last three 10 % blocks, "
-               "as scaled)\n";
+        out +=
+            "--select: rolling-origin scores inside the training span (mean MSE of its last three 10 % blocks, "
+            "as scaled)\n";
         for (const Candidate& c : r.grid) {
             appendf(out, "  %-60s %.6g\n", settingsText(c.settings).c_str(), c.score);
         }

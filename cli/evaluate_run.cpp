@@ -66,8 +66,8 @@ ForecastPlot plotOf(const EvaluateOptions& o, const EvaluationData& d, const std
     p.x.assign(d.labels.begin() + from, d.labels.end());
     p.observed.assign(d.values.begin() + from, d.values.end());
     for (std::size_t k = 0; k < d.tests.size(); ++k) {
-        p.spans.push_back({d.names[k + 1], d.tests[k].begin - d.plotFrom, d.tests[k].end - d.plotFrom,
-                           f[k + 1].network, f[k + 1].persistence, r.spans[k + 1].network.arvGiven});
+        p.spans.push_back({d.names[k + 1], d.tests[k].begin - d.plotFrom, d.tests[k].end - d.plotFrom, f[k + 1].network,
+                           f[k + 1].persistence, r.spans[k + 1].network.arvGiven});
     }
     return p;
 }

@@ -25,8 +25,8 @@ void parsePlotSize(const std::string& text, PlotRequest& request) {
     const std::int32_t w = parseInt32(text.substr(0, x), "--plot-size");
     const std::int32_t h = parseInt32(text.substr(x + 1), "--plot-size");
     if (w < kMinPlotSide || h < kMinPlotSide || w > kMaxPlotSide || h > kMaxPlotSide) {
-        throw UsageError("--plot-size " + text + ": each side must be from " + std::to_string(kMinPlotSide) +
-                         " to " + std::to_string(kMaxPlotSide) + " pixels");
+        throw UsageError("--plot-size " + text + ": each side must be from " + std::to_string(kMinPlotSide) + " to " +
+                         std::to_string(kMaxPlotSide) + " pixels");
     }
     request.width = w;
     request.height = h;

@@ -40,9 +40,11 @@ std::string seriesCsv(const std::function<double(int year, double value)>& chang
 // 4 years in, one out; the training targets 1905..1944 (40 windows, the
 // first needing 1901..1904), two test spans after them.
 std::vector<std::string> evaluateArgs(const std::string& input) {
-    return {"evaluate", "--input",  input, "--column", "2",  "--year-column", "1",   "--inputs", "4",
-            "--train",  "1905:1944", "--test", "1945:1952", "--test", "1953:1960", "--hidden", "4",
-            "--seed",   "2",         "--learn-rate", "0.3", "--tolerance", "0.01", "--max-cycles", "300"};
+    return {"evaluate",  "--input",      input,       "--column",    "2",         "--year-column",
+            "1",         "--inputs",     "4",         "--train",     "1905:1944", "--test",
+            "1945:1952", "--test",       "1953:1960", "--hidden",    "4",         "--seed",
+            "2",         "--learn-rate", "0.3",       "--tolerance", "0.01",      "--max-cycles",
+            "300"};
 }
 
 std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
@@ -107,15 +109,32 @@ TEST(CliEvaluate, FiguresEqualThoseOfSeriesNewPropagateAndCompare) {
     const nlohmann::json e = nlohmann::json::parse(evaluated.out);
 
     // The run uses every value of the file, so series scales it alike.
-    const CliRun series =
-        runCli({"series", "--input", input, "--column", "2", "--inputs", "4", "--outputs", "1", "--train-count", "40",
-                "--training", dir.file("t.dat"), "--propagation", dir.file("p.dat"), "--real", dir.file("r.dat"),
-                "--json"});
+    const CliRun series = runCli({"series", "--input", input, "--column", "2", "--inputs", "4", "--outputs", "1",
+                                  "--train-count", "40", "--training", dir.file("t.dat"), "--propagation",
+                                  dir.file("p.dat"), "--real", dir.file("r.dat"), "--json"});
     ASSERT_EQ(series.exitStatus, 0) << series.err;
     const nlohmann::json scale = nlohmann::json::parse(series.out)["scale"];
-    ASSERT_EQ(runCli({"new", "--training", dir.file("t.dat"), "--observations", "40", "--inputs", "4", "--outputs", "1",
-                      "--hidden", "4", "--seed", "2", "--learn-rate", "0.3", "--tolerance", "0.01", "--max-cycles",
-                      "300", "--save", dir.file("n.str")})
+    ASSERT_EQ(runCli({"new",
+                      "--training",
+                      dir.file("t.dat"),
+                      "--observations",
+                      "40",
+                      "--inputs",
+                      "4",
+                      "--outputs",
+                      "1",
+                      "--hidden",
+                      "4",
+                      "--seed",
+                      "2",
+                      "--learn-rate",
+                      "0.3",
+                      "--tolerance",
+                      "0.01",
+                      "--max-cycles",
+                      "300",
+                      "--save",
+                      dir.file("n.str")})
                   .exitStatus,
               0);
     ASSERT_EQ(runCli({"propagate", "--structure", dir.file("n.str"), "--data", dir.file("p.dat"), "--result",
@@ -123,8 +142,8 @@ TEST(CliEvaluate, FiguresEqualThoseOfSeriesNewPropagateAndCompare) {
                   .exitStatus,
               0);
     const std::string scaleText = scale["min"].dump() + "," + scale["max"].dump();
-    const CliRun compared = runCli({"compare", "--real", dir.file("r.dat"), "--result", dir.file("p.erg"), "--scale",
-                                    scaleText, "--json"});
+    const CliRun compared =
+        runCli({"compare", "--real", dir.file("r.dat"), "--result", dir.file("p.erg"), "--scale", scaleText, "--json"});
     ASSERT_EQ(compared.exitStatus, 0) << compared.err;
     const nlohmann::json c = nlohmann::json::parse(compared.out)["original"]["network"];
 
@@ -190,17 +209,18 @@ TEST(CliEvaluate, ReportsHowEachMemberTrainedWithHeldOutStopping) {
 TEST(CliEvaluate, PlotsAreFilesOfTheAskedSizeOrSayThisBuildCannotDraw) {
     TempDir dir;
     const std::string input = dir.write("s.csv", seriesCsv());
-    const CliRun png = runCli(with(evaluateArgs(input), {"--plot", dir.file("e.png"), "--plot-size", "300x200",
-                                                         "--plot-from", "1930", "--json"}));
+    const CliRun png = runCli(with(
+        evaluateArgs(input), {"--plot", dir.file("e.png"), "--plot-size", "300x200", "--plot-from", "1930", "--json"}));
     ASSERT_EQ(png.exitStatus, 0) << png.err;
     const CliRun svg = runCli(with(evaluateArgs(input), {"--plot", dir.file("e.SVG")}));
     ASSERT_EQ(svg.exitStatus, 0) << svg.err;
     // compare draws its own picture of a result file.
     const std::string real = dir.write("real.dat", "0.5 0.6\n0.4\n0.7\n");
-    const std::string result = dir.write("r.erg", "2 1\n0.1 0.2          0.550000 \n0.2 0.3          0.500000 \n"
-                                                  "0.3 0.4          0.500000 \n");
-    const CliRun compared = runCli(
-        {"compare", "--real", real, "--result", result, "--plot", dir.file("c.png"), "--plot-size", "400x250"});
+    const std::string result = dir.write("r.erg",
+                                         "2 1\n0.1 0.2          0.550000 \n0.2 0.3          0.500000 \n"
+                                         "0.3 0.4          0.500000 \n");
+    const CliRun compared =
+        runCli({"compare", "--real", real, "--result", result, "--plot", dir.file("c.png"), "--plot-size", "400x250"});
     ASSERT_EQ(compared.exitStatus, 0) << compared.err;
 #if QUARVEL_TEST_PLOTS_DRAWN
     EXPECT_EQ(nlohmann::json::parse(png.out)["plot"], dir.file("e.png"));
@@ -228,15 +248,13 @@ TEST(CliEvaluate, SelectChoosesWithoutLookingAtTheTestSpans) {
     // Other test years within the training range, so that the default
     // scaling stays the same: those of 40 years before; and test years far
     // above it.
-    const std::string other = dir.write("other.csv", seriesCsv([](int year, double v) {
-        return year >= 1945 ? seriesValue(year - 1901 - 40) : v;
-    }));
-    const std::string higher = dir.write("higher.csv", seriesCsv([](int year, double v) {
-        return year >= 1945 ? 3.0 * v + 200.0 : v;
-    }));
+    const std::string other = dir.write(
+        "other.csv", seriesCsv([](int year, double v) { return year >= 1945 ? seriesValue(year - 1901 - 40) : v; }));
+    const std::string higher =
+        dir.write("higher.csv", seriesCsv([](int year, double v) { return year >= 1945 ? 3.0 * v + 200.0 : v; }));
     const auto selected = [&](const std::string& input, const std::vector<std::string>& more) {
-        const CliRun run = runCli(with(with(replaced(evaluateArgs(input), "--max-cycles", "60"), more),
-                                       {"--select", "--json"}));
+        const CliRun run =
+            runCli(with(with(replaced(evaluateArgs(input), "--max-cycles", "60"), more), {"--select", "--json"}));
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         return run.exitStatus == 0 ? nlohmann::json::parse(run.out) : nlohmann::json{};
     };
@@ -275,9 +293,8 @@ TEST(CliEvaluate, SelectChoosesWithoutLookingAtTheTestSpans) {
 // targets that a logistic output cannot reach.
 TEST(CliEvaluate, ConstantSpansAndTargetsBeyondTheTrainingRangeAreReported) {
     TempDir dir;
-    const std::string input = dir.write("s.csv", seriesCsv([](int year, double v) {
-        return year >= 1953 ? 160.0 : v;
-    }));
+    const std::string input =
+        dir.write("s.csv", seriesCsv([](int year, double v) { return year >= 1953 ? 160.0 : v; }));
     const CliRun run = runCli(with(evaluateArgs(input), {"--scale", "train", "--json"}));
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const nlohmann::json r = nlohmann::json::parse(run.out);
@@ -308,10 +325,14 @@ TEST(CliEvaluate, BadInputIsRefusedNamingTheOptionOrFileAndNothingIsWritten) {
         std::string message;
     };
     const auto set = [](const std::string& option, const std::string& value) {
-        return [=](std::vector<std::string> a) { return replaced(std::move(a), option, value); };
+        return [=](std::vector<std::string> a) {
+            return replaced(std::move(a), option, value);
+        };
     };
     const auto add = [](const std::vector<std::string>& more) {
-        return [=](std::vector<std::string> a) { return with(std::move(a), more); };
+        return [=](std::vector<std::string> a) {
+            return with(std::move(a), more);
+        };
     };
     std::vector<Case> cases = {
         {"training span without room for the inputs", set("--train", "1902:1944"), 1,
@@ -330,7 +351,8 @@ TEST(CliEvaluate, BadInputIsRefusedNamingTheOptionOrFileAndNothingIsWritten) {
         {"constant series", set("--input", "@flat.csv"), 1,
          "flat.csv: the values the run uses do not vary: they cannot be scaled, and ARV is not defined"},
         {"missing series", set("--input", "@none.csv"), 1, "none.csv"},
-        {"no training span", [](std::vector<std::string> a) {
+        {"no training span",
+         [](std::vector<std::string> a) {
              a.erase(a.begin() + 9, a.begin() + 11);  // --train 1905:1944
              return a;
          },
@@ -355,7 +377,8 @@ TEST(CliEvaluate, BadInputIsRefusedNamingTheOptionOrFileAndNothingIsWritten) {
         {"negative decay", add({"--weight-decay", "-1"}), 2, "--weight-decay: the strength L must be at least 0"},
         {"elimination scale 0", add({"--weight-elimination", "0.1,0"}), 2,
          "--weight-elimination: the scale W0 must be above 0"},
-        {"seed range backwards", [](std::vector<std::string> a) {
+        {"seed range backwards",
+         [](std::vector<std::string> a) {
              a = replaced(std::move(a), "--seed", "3..1");
              for (std::string& s : a) {
                  s = s == "--seed" ? "--seeds" : s;
@@ -365,9 +388,8 @@ TEST(CliEvaluate, BadInputIsRefusedNamingTheOptionOrFileAndNothingIsWritten) {
          2, "--seeds 3..1: the first seed may not exceed the last"},
         {"no jobs", add({"--jobs", "0"}), 2, "--jobs must be at least 1, not 0"},
         {"scale neither all nor train", add({"--scale", "half"}), 2, "--scale takes all or train, not half"},
-        {"select with too few windows", [](std::vector<std::string> a) {
-             return with(replaced(std::move(a), "--train", "1905:1908"), {"--select"});
-         },
+        {"select with too few windows",
+         [](std::vector<std::string> a) { return with(replaced(std::move(a), "--train", "1905:1908"), {"--select"}); },
          1, "--select needs more training windows than 4"},
     };
 #if QUARVEL_TEST_PLOTS_DRAWN
