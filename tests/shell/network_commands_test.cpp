@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/windows.h"
 #include "resources/program_messages.h"
 #include "shell/workers.h"
+#include "tests/datafiles/small_tmpfs.h"
 #include "tests/shell/command_fixture.h"
 #include "tests/shell/state_snapshot.h"
 #include "tests/support/series_fixture.h"
@@ -416,6 +418,62 @@ TEST_F(Commands, AResultOrStructureFileThatCannotBeWrittenLeavesEverythingAsItWa
         after.values["commandState"] = before.values.at("commandState");
         EXPECT_EQ(after, before) << differences(before, after);
     }
+}
+
+// A full disk: the result, structure and virtual files of the same names
+// that were written before stay as they were, and each box names its file.
+TEST_F(Commands, OnAFullDiskTheEarlierFilesOfTheSameNamesStay) {
+    const Files files;
+    std::filesystem::create_directory(files.dir.file("small"));
+    quarvel::test::SmallTmpfs disk(files.dir.file("small"), "16k");
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    }
+    TestProgram program;
+    Shell& shell = program.shell();
+    trainLikeTheCli(shell.state, files);
+    unlockAll(shell);
+    shell.virtualFolder = files.dir.file("small");
+    const std::string result = files.dir.file("small/result.erg");
+    const std::string structure = files.dir.file("small/net.str");
+    const std::string virtualFile = files.dir.file("small/virt1a.erg");
+    test::answerNextFileBox(files.records);
+    answerDialog({{kPropagationResultFile, result}, {kPropagationRuns, "0"}}, kOkButton);
+    ASSERT_TRUE(choose(program, kPropagateItem));
+    answerDialog({{kSaveStructureFile, structure}}, kOkButton);
+    ASSERT_TRUE(choose(program, kSaveItem));
+    ASSERT_TRUE(choose(program, kVirtuellItem));
+    ASSERT_TRUE(choose(program, kVirtPropItem));
+    shell.state.results.virtualRunNumber = 0;  // so that the next Virt.Prop writes virt1a.erg again
+    ASSERT_EQ(test::takeBoxes().size(), 3u);
+    {
+        std::ofstream filler(files.dir.file("small/filler"), std::ios::binary);
+        const std::string block(1024, '#');
+        for (int k = 0; k < 64 && filler.write(block.data(), block.size()); ++k) {
+            filler.flush();
+        }
+    }
+    const std::vector<std::string> kept{result, structure, virtualFile};
+    const StateSnapshot before = snapshot(shell, kept);
+    const auto expected = [](const std::string& file) {
+        return "The file \"" + file + "\" cannot be written: the disk is full.";
+    };
+
+    test::answerNextFileBox(files.records);
+    answerOkThenCancel({{kPropagationResultFile, result}, {kPropagationRuns, "3"}});
+    ASSERT_TRUE(choose(program, kPropagateItem));
+    answerOkThenCancel({{kSaveStructureFile, structure}});
+    ASSERT_TRUE(choose(program, kSaveItem));
+    test::answerNextMessageBox(platform::MBID_OK);
+    ASSERT_TRUE(choose(program, kVirtPropItem));
+    const auto boxes = test::takeBoxes();
+    ASSERT_EQ(boxes.size(), 6u);
+    EXPECT_EQ(boxes[2].text, expected(result));
+    EXPECT_EQ(boxes[4].text, expected(structure));
+    EXPECT_EQ(boxes[5].text, expected(virtualFile));
+    StateSnapshot after = snapshot(shell, kept);
+    after.values["commandState"] = before.values.at("commandState");
+    EXPECT_EQ(after, before) << differences(before, after);
 }
 
 TEST_F(Commands, LoadFailuresShowTheirBoxAndKeepTheStateAndNoFurtherBoxOpens) {
@@ -862,6 +920,53 @@ TEST_F(Commands, CancelHelpAndEscapeInTheSettingsChangeNothing) {
         EXPECT_EQ(boxes[0].focus, kSettingsLanguage);
         EXPECT_EQ(boxes[0].result, button == 0 ? kCancelButton : button);
     }
+}
+
+// 1220 while a virtual loop runs: the cycle limit, the virtual runs and the
+// steps reach it at once; the priority waits for the next worker.
+TEST_F(Commands, SettingsChangedWhileALoopRunsReachItLiveAndThePriorityTheNextWorker) {
+    const Files files;
+    TestProgram program;
+    Shell& shell = program.shell();
+    trainLikeTheCli(shell.state, files);
+    shell.state.learning.errorTolerance = 0.0f;  // never met: every training runs to the limit
+    shell.state.learning.learnRate = 0.5f;
+    shell.virtualFolder = files.dir.path().string();
+    unlockAll(shell);
+    Gate gate(shell, [](const TraceEvent& e) { return e.kind == TraceKind::Post && e.msg == resources::msgDrawChart; });
+    ASSERT_TRUE(choose(program, kVirtCycleItem));
+    ASSERT_TRUE(test::runUntil([&] { return gate.reached(); }));  // in step 1, after its cycle 6
+
+    answerDialog({{kSettingsMaxCycles, "7"},
+                  {kSettingsVirtualRuns, "2"},
+                  {kSettingsLearnRateStep, "0.125"},
+                  {kSettingsPriorityClass, "2"},
+                  {kSettingsPriorityDelta, "-10"}},
+                 kOkButton);
+    ASSERT_TRUE(choose(program, kDefaultItem));
+    test::answerNextDialog({{}, kResultsOk, {}});
+    gate.open();
+    ASSERT_TRUE(program.waitForWorkerDone());
+    EXPECT_EQ(shell.state.results.virtualRunNumber.load(), 2) << "two runs, not 25";
+    // Limit 7: each training ends after its cycle 8 (one more than the limit).
+    EXPECT_EQ(shell.state.progress.cycleCount.load(), 8);
+    // Step 1 had taken its step of 0 before the change; step 2 takes 0.125.
+    EXPECT_EQ(shell.state.learning.learnRate.load(), 0.375f);
+    EXPECT_EQ(readFile(files.dir.file("virt3a.erg")), "<missing>");
+
+    // The loop kept the priority it started with; the next worker takes the
+    // new one: class 2, delta -10 is nice 10 * 19 / 31 = 6.
+    test::answerNextDialog({{}, kResultsOk, {}});
+    ASSERT_TRUE(choose(program, kVirtStruItem));
+    ASSERT_TRUE(program.waitForWorkerDone());
+    std::vector<int> nices;
+    for (const Traced& t : program.trace()) {
+        if (t.event.kind == TraceKind::WorkBegin) {
+            nices.push_back(t.nice);
+        }
+    }
+    EXPECT_EQ(nices, (std::vector<int>{19, 6}));
+    test::takeBoxes();
 }
 
 // --- Stop -------------------------------------------------------------------
