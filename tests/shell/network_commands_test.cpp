@@ -476,6 +476,48 @@ TEST_F(Commands, OnAFullDiskTheEarlierFilesOfTheSameNamesStay) {
     EXPECT_EQ(after, before) << differences(before, after);
 }
 
+// A forecast that fails after its propagation (its larger file does not fit
+// on the disk): the propagation's file and values stay, the box names the
+// file, and 1033 closes as after a success, unlocking and repainting.
+TEST_F(Commands, AForecastThatFailsAloneKeepsThePropagationAndClosesTheDialog) {
+    const Files files;
+    std::filesystem::create_directory(files.dir.file("small"));
+    quarvel::test::SmallTmpfs disk(files.dir.file("small"), "16k");
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    }
+    // Half the disk taken: room for the propagation's file of two records,
+    // not for the forecast's 1000 lines beside it.
+    {
+        std::ofstream filler(files.dir.file("small/filler"), std::ios::binary);
+        filler << std::string(8192, '#');
+    }
+    const std::string cliResult = files.dir.file("cli.erg");
+    const auto cli = runCli(
+        {"propagate", "--structure", files.network, "--data", files.records, "--result", cliResult, "--runs", "0"});
+    ASSERT_EQ(cli.exitStatus, 0) << cli.err;
+    TestProgram program;
+    Shell& shell = program.shell();
+    const std::string result = files.dir.file("small/result.erg");
+    test::answerNextFileBox(files.network);
+    test::answerNextFileBox(files.records);
+    test::answerNextMessageBox(platform::MBID_OK);
+    answerDialog({{kPropagationResultFile, result}, {kPropagationRuns, "1000"}}, kOkButton);
+    const int chartBefore = invalidations(program, shell.chartFrame);
+    ASSERT_TRUE(choose(program, kPropLoadItem));
+    const auto boxes = test::takeBoxes();
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[2].dialogId, kPropagationDialog);
+    EXPECT_EQ(boxes[2].result, kOkButton) << "closed as after a success";
+    EXPECT_EQ(boxes[3].owner, boxes[2].window);
+    EXPECT_EQ(boxes[3].text, "The file \"" + result + "\" cannot be written: the disk is full.");
+    EXPECT_EQ(readFile(result), readFile(cliResult)) << "the propagation's file stays";
+    EXPECT_EQ(shell.state.results.predictions.count(), 2) << "the propagation's values stay, no forecast's";
+    EXPECT_EQ(shell.state.files.resultFileName, result);
+    EXPECT_EQ(shell.menuLocks, (std::array<std::int16_t, 7>{0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_GT(invalidations(program, shell.chartFrame), chartBefore);
+}
+
 TEST_F(Commands, LoadFailuresShowTheirBoxAndKeepTheStateAndNoFurtherBoxOpens) {
     const Files files;
     TestProgram program;
