@@ -79,7 +79,9 @@ long mainWindowProc(Shell& shell, Window window, unsigned msg, long p1, long p2)
             postMessage(shell, window, resources::msgPaintStatus);
             return 1;
         case resources::msgPaintStatus:
-            drawStatusDisplay(shell.state, window, shell.worker.stopped && !isWorkerRunning(shell));
+            // The worker writes `stopped` as it ends: read only once it
+            // has been joined.
+            drawStatusDisplay(shell.state, window, !isWorkerRunning(shell) && shell.worker.stopped);
             return 0;
         case platform::WM_INITMENU:
             initialiseMenu(shell, platform::frameOf(window));

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -245,10 +246,14 @@ TEST_F(Workers, AVirtualLoopOfThreeStepsRepaintsBothWindowsAfterEachStep) {
     EXPECT_EQ(without(onWorker(lines), "worker: WM_DESTROY @ loopWorker"),
               onWorker(handOff("loopWorker", "resources::msgLoopWorkerReady", steps)));
     EXPECT_EQ(runNumbers, (std::vector<int>{1, 2, 3}));
-    for (std::size_t k = 0; k + 2 < lines.size(); ++k) {
-        if (lines[k] == "main: resources::msgVirtualStepDone @ mainClient") {
-            EXPECT_EQ(lines[k + 1], "main: repaint mainFrame");
-            EXPECT_EQ(lines[k + 2], "main: repaint chart");
+    // The main thread's own order; the worker's lines may fall in between.
+    Lines onMain;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(onMain),
+                 [](const std::string& l) { return l.starts_with("main: "); });
+    for (std::size_t k = 0; k + 2 < onMain.size(); ++k) {
+        if (onMain[k] == "main: resources::msgVirtualStepDone @ mainClient") {
+            EXPECT_EQ(onMain[k + 1], "main: repaint mainFrame");
+            EXPECT_EQ(onMain[k + 2], "main: repaint chart");
         }
     }
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "main: resources::msgVirtualStepDone @ mainClient"), 3);
