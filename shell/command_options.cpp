@@ -1,7 +1,6 @@
 // The menu commands Default, About and Stop.
 #include "dialogs/about_dialog.h"
 #include "dialogs/settings_dialog.h"
-#include "platform/dialogs.h"
 #include "resources/program_messages.h"
 #include "shell/command_support.h"
 #include "shell/commands.h"
@@ -15,15 +14,10 @@ using namespace resources;
 void commandDefault(Shell& shell) {
     shell.commandState = kDefaultCommand;
     dialogs::SettingsDialog dialog{shell.state};
-    const std::int16_t language = shell.state.settings.languageOffset;
     openDialog(shell, kSettingsDialog, shell.mainFrame, [&dialog](Window d, unsigned msg, long p1, long p2) {
         return dialogs::settingsDlgProc(dialog, d, msg, p1, p2);
     });
     if (dialog.confirmed) {
-        if (shell.state.settings.languageOffset != language) {
-            // Qt's own texts (the file box's labels and buttons) follow too.
-            platform::setLanguage(shell.state.settings.languageOffset != 0);
-        }
         postMessage(shell, shell.mainFrame, resources::msgSettingsChanged);
         repaint(shell, shell.chartFrame);  // the grid's new range shows at once
     }

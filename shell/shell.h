@@ -50,13 +50,11 @@ struct WorkerSlot {
     platform::Thread thread;
     std::stop_source stop;
     WorkerKind kind = WorkerKind::Training;
-    // The work's result: written by the worker before it posts
-    // msgWorkerDone, read by the main thread after joining it.
+    // The work's result and whether a stop request ended it: written by the
+    // worker before it posts msgWorkerDone, read by the main thread after
+    // joining it.
     Status status;
-    // Whether a stop request ended the work: written by the worker as its
-    // work ends, read by every repaint of the status display (which shows it
-    // once no worker runs).
-    std::atomic<bool> stopped{false};
+    bool stopped = false;
 };
 
 // Menu items 1004 to 1010 have one lock each; a lock of 0 lets the next menu
