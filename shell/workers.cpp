@@ -81,7 +81,7 @@ long workerProc(Shell& shell, WorkerKind kind, const std::stop_token& stop, Wind
     }
 }
 
-void workerThread(Shell& shell, WorkerKind kind, std::stop_token stop) {
+void workerThread(Shell& shell, WorkerKind kind, const std::stop_token& stop) {
     if (kind == WorkerKind::Training) {
         shell.state.progress.startTime.store(std::int64_t(std::time(nullptr)), relaxed);
         shell.state.progress.startTimeValid.store(1, relaxed);
