@@ -32,6 +32,7 @@ bench:
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench
 	build/bench/bench/quarvel-bench
+	build/bench/bench/quarvel-ensemble-bench
 	QT_QPA_PLATFORM=offscreen build/bench/bench/quarvel-grid-bench
 
 fuzz:

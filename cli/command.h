@@ -8,13 +8,23 @@
 #pragma once
 
 #include "cli/command_line.h"
+#include "cli/plot_request.h"
 #include "cli/training_run.h"
 
 namespace quarvel::cli {
 
 // Declares --training, --observations, --learn-rate, --tolerance and
-// --max-cycles, all but the last required.
+// --max-cycles, all but the last required, and the training modes.
 void bindLearningEntries(Command& command, LearningEntries& entries);
+// Declares the training modes: --weight-decay, --weight-elimination,
+// --holdout, --check-every and --patience (bindLearningEntries does too).
+void bindTrainingModes(Command& command, LearningEntries& entries);
+
+// Declares --plot FILE (what it draws: `help`) and --plot-size WxH.
+void bindPlotOptions(Command& command, PlotRequest& request, const std::string& help);
+// The note on standard error when --plot drew nothing in a build that
+// cannot draw.
+void reportSkippedPlot(const PlotRequest& request, const PlotOutcome& outcome);
 
 void bindNewCommand(CommandLine& commandLine);
 void bindTrainCommand(CommandLine& commandLine);
@@ -22,5 +32,6 @@ void bindPropagateCommand(CommandLine& commandLine);
 void bindVirtualCommand(CommandLine& commandLine);
 void bindSeriesCommand(CommandLine& commandLine);
 void bindCompareCommand(CommandLine& commandLine);
+void bindEvaluateCommand(CommandLine& commandLine);
 
 }  // namespace quarvel::cli

@@ -61,6 +61,23 @@ Command& Command::custom(const std::string& name, std::function<void(const std::
     return *this;
 }
 
+Command& Command::repeated(const std::string& name, std::function<void(const std::string&)> setter,
+                           const std::string& help, const std::string& valueName) {
+    app_->add_option_function<std::vector<std::string>>(
+            name,
+            [setter = std::move(setter)](const std::vector<std::string>& values) {
+                checked([&] {
+                    for (const std::string& v : values) {
+                        setter(v);
+                    }
+                });
+            },
+            help)
+        ->type_name(valueName)
+        ->allow_extra_args(false);
+    return *this;
+}
+
 Command& Command::flag(const std::string& name, bool& target, const std::string& help) {
     app_->add_flag(name, target, help);
     return *this;
@@ -75,6 +92,38 @@ Command& Command::exactlyOne(const std::string& first, const std::string& second
             throw CLI::RequiredError(first + " or " + second);
         }
         secondGiven = b->count() > 0;
+    });
+    return *this;
+}
+
+Command& Command::texts(const std::string& name, std::vector<std::string>& target, const std::string& help, Need n) {
+    need(app_->add_option(name, target, help), n);
+    return *this;
+}
+
+Command& Command::needs(const std::string& name, const std::string& other) {
+    app_->get_option(name)->needs(app_->get_option(other));
+    return *this;
+}
+
+Command& Command::required(const std::string& name) {
+    app_->get_option(name)->required();
+    return *this;
+}
+
+Command& Command::excludes(const std::string& name, const std::string& other) {
+    app_->get_option(name)->excludes(app_->get_option(other));
+    return *this;
+}
+
+Command& Command::exactlyOne(const std::string& first, const std::string& second) {
+    CLI::Option* a = app_->get_option(first);
+    CLI::Option* b = app_->get_option(second);
+    a->excludes(b);
+    app_->parse_complete_callback([a, b, first, second] {
+        if (a->count() == 0 && b->count() == 0) {
+            throw CLI::RequiredError(first + " or " + second);
+        }
     });
     return *this;
 }

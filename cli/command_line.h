@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/number_options.h"
 #include "engine/status.h"
@@ -35,9 +36,22 @@ public:
     Command& real(const std::string& name, float& target, const std::string& help, Need need = kOptional);
     Command& custom(const std::string& name, std::function<void(const std::string&)> setter, const std::string& help,
                     const std::string& valueName = "TEXT");
+    // custom for an option that may be given several times: `setter` sees
+    // each value in order.
+    Command& repeated(const std::string& name, std::function<void(const std::string&)> setter, const std::string& help,
+                      const std::string& valueName = "TEXT");
     Command& flag(const std::string& name, bool& target, const std::string& help);
     // Exactly one of two options must be given; `secondGiven` learns which.
     Command& exactlyOne(const std::string& first, const std::string& second, bool& secondGiven);
+    Command& exactlyOne(const std::string& first, const std::string& second);
+    // Several values, from a repeated option or several after one.
+    Command& texts(const std::string& name, std::vector<std::string>& target, const std::string& help,
+                   Need need = kOptional);
+    // `name` may only be given with `other`; `name` and `other` not together.
+    Command& needs(const std::string& name, const std::string& other);
+    // An option declared before (by custom, say) must be given.
+    Command& required(const std::string& name);
+    Command& excludes(const std::string& name, const std::string& other);
     // What runs when this subcommand is chosen.
     void runs(Runner run);
 

@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "cli/command.h"
+#include "cli/ensemble_run.h"
 #include "cli/progress_line.h"
+#include "cli/training_modes.h"
 
 namespace quarvel::cli {
 
@@ -25,10 +27,29 @@ void bindNewCommand(CommandLine& commandLine) {
         .custom(
             "--hidden", [&o](const std::string& v) { o.hidden = parseInt16List(v, "--hidden"); },
             "hidden layer sizes H1,H2,... (each counts its bias unit; at most 20 layers)", "INT,...")
-        .int16("--seed", o.seed, "random seed of the initial weights", kRequired)
+        .int16("--seed", o.seed, "random seed of the initial weights")
+        .custom(
+            "--seeds", [&o](const std::string& v) { o.seeds = parseSeedRange(v); },
+            "an ensemble: one network per seed A..B, each written as NAME.seedS.str for --save NAME[.str]", "A..B")
+        .exactlyOne("--seed", "--seeds")
+        .custom(
+            "--jobs", [&o](const std::string& v) { o.jobs = parseAtLeastOne(v, "--jobs"); },
+            "with --seeds: threads that train the networks (default: the machine's cores); the files are the "
+            "same whatever it is",
+            "J")
+        .needs("--jobs", "--seeds")
         .text("--save", o.save, "structure/weight file to write", kRequired)
         .flag("--json", o.json, "print the report as one JSON object")
         .runs([options] {
+            if (options->seeds) {
+                EnsembleReport report;
+                if (Status s = runNewEnsemble(*options, *options->seeds, options->jobs, report); !s) {
+                    return s;
+                }
+                std::fputs(options->json ? (ensembleJson(report).dump() + "\n").c_str() : ensembleText(report).c_str(),
+                           stdout);
+                return success();
+            }
             TrainingReport report;
             if (Status s = runNew(*options, trainWithProgress, report); !s) {
                 return s;

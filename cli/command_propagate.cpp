@@ -17,7 +17,10 @@ void bindPropagateCommand(CommandLine& commandLine) {
              "network into a result file. With --runs above 1, a forecast of that many steps follows "
              "from the last record (each step feeds the outputs back as the newest inputs) and "
              "replaces the result file. A value that is not a number ends the data file there.")
-        .text("--structure", o.structure, "structure/weight file to open", kRequired)
+        .texts("--structure", o.structures,
+               "structure/weight file to open; given several times (or with several names), the mean of the "
+               "networks' outputs is written, and a forecast feeds that mean back",
+               kRequired)
         .text("--data", o.data, "propagation data file: records of as many values as the network has inputs", kRequired)
         .text("--result", o.result, "result file to write", kRequired)
         .int16("--runs", o.runs, "forecast steps after the propagation; 1 or less: none (default 1)")

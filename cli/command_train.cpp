@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "cli/command.h"
+#include "cli/ensemble_run.h"
 #include "cli/progress_line.h"
+#include "cli/training_modes.h"
 
 namespace quarvel::cli {
 
@@ -18,6 +20,33 @@ void bindLearningEntries(Command& command, LearningEntries& entries) {
               "tolerance on each output error (the dialogs label it \"Learningrate\")", kRequired)
         .int16("--max-cycles", entries.maxCycles,
                "cycle limit of a training; it stops after one cycle more than this (default 4000)");
+    bindTrainingModes(command, entries);
+}
+
+void bindTrainingModes(Command& command, LearningEntries& e) {
+    command
+        .custom(
+            "--weight-decay", [&e](const std::string& v) { e.penalty = parseWeightDecay(v); },
+            "each update of a weight that is not a bias weight also takes eta*L*w off it (L >= 0; default: off)", "L")
+        .custom(
+            "--weight-elimination", [&e](const std::string& v) { e.penalty = parseWeightElimination(v); },
+            "each update also takes eta*L*(2w/W0^2)/(1+(w/W0)^2)^2 off every weight but the bias weights "
+            "(L >= 0, W0 > 0; default: off)",
+            "L,W0")
+        .excludes("--weight-decay", "--weight-elimination")
+        .custom(
+            "--holdout", [&e](const std::string& v) { e.holdout.windows = parseAtLeastOne(v, "--holdout"); },
+            "the last K training windows take no part in the updates; the weights of the check with the lowest "
+            "mean squared error on them are kept (K >= 1, fewer than the windows; default: off)",
+            "K")
+        .custom(
+            "--check-every", [&e](const std::string& v) { e.holdout.checkEvery = parseAtLeastOne(v, "--check-every"); },
+            "with --holdout: cycles between two checks (default 10)", "C")
+        .custom(
+            "--patience", [&e](const std::string& v) { e.holdout.patience = parseAtLeastOne(v, "--patience"); },
+            "with --holdout: the run stops after P checks without improvement (default 20)", "P")
+        .needs("--check-every", "--holdout")
+        .needs("--patience", "--holdout");
 }
 
 void bindTrainCommand(CommandLine& commandLine) {
@@ -29,8 +58,28 @@ void bindTrainCommand(CommandLine& commandLine) {
     command.text("--structure", o.structure, "structure/weight file to open", kRequired);
     bindLearningEntries(command, o.learning);
     command.text("--save", o.save, "structure/weight file to write", kRequired)
+        .custom(
+            "--seeds", [&o](const std::string& v) { o.seeds = parseSeedRange(v); },
+            "an ensemble: for every seed S in A..B, NAME.seedS.str of --structure NAME[.str] is trained and "
+            "written as NAME.seedS.str of --save NAME[.str]",
+            "A..B")
+        .custom(
+            "--jobs", [&o](const std::string& v) { o.jobs = parseAtLeastOne(v, "--jobs"); },
+            "with --seeds: threads that train the networks (default: the machine's cores); the files are the "
+            "same whatever it is",
+            "J")
+        .needs("--jobs", "--seeds")
         .flag("--json", o.json, "print the report as one JSON object")
         .runs([options] {
+            if (options->seeds) {
+                EnsembleReport report;
+                if (Status s = runTrainEnsemble(*options, *options->seeds, options->jobs, report); !s) {
+                    return s;
+                }
+                std::fputs(options->json ? (ensembleJson(report).dump() + "\n").c_str() : ensembleText(report).c_str(),
+                           stdout);
+                return success();
+            }
             TrainingReport report;
             if (Status s = runTrain(*options, trainWithProgress, report); !s) {
                 return s;

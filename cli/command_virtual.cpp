@@ -53,7 +53,8 @@ void bindVirtualCommand(CommandLine& commandLine) {
                         "does; then run the virtual loop: each step slides the training window one pattern along "
                         "the series, lowers the tolerance and the learning rate by their steps, retrains, and "
                         "writes the forecast of the next value into virt1a.erg, virt2a.erg, ... The network "
-                        "needs no more outputs than inputs.");
+                        "needs no more outputs than inputs. --holdout applies to the first training; every step "
+                        "retrains with the weight penalty, if one is given, and without held-out stopping.");
     command.text("--structure", o.structure, "structure/weight file to open", kRequired);
     bindLearningEntries(command, o.learning);
     command.int16("--steps", o.steps, "virtual forecasts to make, numbered from 1 (default 25)")

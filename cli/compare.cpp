@@ -190,8 +190,31 @@ Status runCompare(const CompareOptions& options, CompareReport& report) {
         };
         r.original = compare(unscale(r.scaled.forecast), unscale(r.scaled.observed));
     }
+    if (Status s = drawRequestedPlot(options.plot, comparePlot(r), r.plot); !s) {
+        return s;
+    }
     report = std::move(r);
     return success();
+}
+
+ForecastPlot comparePlot(const CompareReport& r) {
+    const Comparison& c = r.original ? *r.original : r.scaled;
+    ForecastPlot plot;
+    plot.title = "Forecasts of " + baseName(r.source) + " against " + baseName(r.real);
+    plot.yLabel = r.original ? "value" : "value as scaled";
+    plot.observed = c.observed;
+    PlotSpan span;
+    span.name = "1:" + std::to_string(c.forecast.size());
+    span.end = c.forecast.size();
+    span.network = c.forecast;
+    span.arv = c.network.nmse;
+    for (std::size_t k = 0; k < c.observed.size(); ++k) {
+        plot.x.push_back(double(k + 1));
+        // Value 1 has no value before it to repeat.
+        span.persistence.push_back(k == 0 ? std::nan("") : c.observed[k - 1]);
+    }
+    plot.spans.push_back(std::move(span));
+    return plot;
 }
 
 std::string leftOverNote(const CompareReport& r) {
@@ -211,6 +234,7 @@ nlohmann::json compareJson(const CompareReport& r) {
     report["forecastsLeft"] = r.forecastsLeft;
     report["observedLeft"] = r.observedLeft;
     report["original"] = r.original ? comparisonJson(*r.original) : nlohmann::json(nullptr);
+    report["plot"] = r.plot.written.empty() ? nlohmann::json(nullptr) : nlohmann::json(r.plot.written);
     return report;
 }
 
@@ -223,6 +247,9 @@ std::string compareText(const CompareReport& r) {
         appendf(out, "in the series' units (%s..%s):\n", shortest(r.scale->min).c_str(),
                 shortest(r.scale->max).c_str());
         appendComparison(out, *r.original);
+    }
+    if (!r.plot.written.empty()) {
+        out += "plot written to " + r.plot.written + "\n";
     }
     return out;
 }

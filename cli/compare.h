@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/plot_request.h"
 #include "cli/scale.h"
 #include "engine/status.h"
 
@@ -23,6 +24,7 @@ struct CompareOptions {
     std::string virtualDir;
     bool fromVirtualFiles = false;  // --virtual-dir, not --result
     std::optional<Scale> scale;
+    PlotRequest plot;
     bool json = false;
 };
 
@@ -55,6 +57,7 @@ struct CompareReport {
     Comparison scaled;                   // as the files hold them
     std::optional<Comparison> original;  // in the series' units, with --scale
     std::optional<Scale> scale;
+    PlotOutcome plot;
 };
 
 // The steps of runCompare, each usable alone.
@@ -68,8 +71,14 @@ Status readForecasts(const CompareOptions& options, std::vector<float>& forecast
 Status alignValues(const CompareOptions& options, const std::vector<float>& forecasts,
                    const std::vector<float>& observed, const std::string& source, CompareReport& report);
 
-// The whole command: check --scale, read both, line them up and work out the
-// figures (also in the series' units). Fails as the steps do.
+// The picture of --plot: the observed values, the forecasts and persistence
+// over indices 1..N (in the series' units with --scale), the network's NMSE
+// as the ARV in the title.
+ForecastPlot comparePlot(const CompareReport& report);
+
+// The whole command: check --scale, read both, line them up, work out the
+// figures (also in the series' units) and draw --plot. Fails as the steps
+// and drawRequestedPlot do.
 Status runCompare(const CompareOptions& options, CompareReport& report);
 
 // "compared 3 values; 1 observed values without a forecast were left over\n",

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     cli::bindVirtualCommand(commandLine);
     cli::bindSeriesCommand(commandLine);
     cli::bindCompareCommand(commandLine);
+    cli::bindEvaluateCommand(commandLine);
     if (const int status = commandLine.parse(argc, argv); status >= 0) {
         return status;
     }

@@ -47,14 +47,14 @@ void ProgressLine::loop() {
     }
 }
 
-Status trainWithProgress(AppState& state, TrainingEnd& end) {
+Status trainWithProgress(AppState& state, const HoldoutOptions& holdout, TrainingOutcome& outcome) {
     ProgressLine progress([&state] {
         char text[96];
         std::snprintf(text, sizeof text, "cycle %d, largest error %g", state.progress.cycleCount.load(),
                       double(state.progress.lastMaxError.load()));
         return std::string(text);
     });
-    return trainQuietly(state, end);
+    return trainQuietly(state, holdout, outcome);
 }
 
 }  // namespace quarvel::cli

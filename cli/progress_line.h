@@ -7,9 +7,9 @@
 #include <string>
 #include <thread>
 
+#include "cli/training_run.h"
 #include "engine/app_state.h"
 #include "engine/status.h"
-#include "training/training_cycles.h"
 
 namespace quarvel::cli {
 
@@ -39,6 +39,6 @@ private:
 
 // A Trainer (cli/training_run.h) that shows the cycle and the largest error
 // on a terminal while the training runs.
-Status trainWithProgress(AppState& state, TrainingEnd& end);
+Status trainWithProgress(AppState& state, const HoldoutOptions& holdout, TrainingOutcome& outcome);
 
 }  // namespace quarvel::cli

@@ -3,14 +3,46 @@
 #include <algorithm>
 
 #include "cli/report_format.h"
+#include "datafiles/ensemble_propagation.h"
 #include "datafiles/structure_file.h"
 #include "engine/app_state.h"
 
 namespace quarvel::cli {
 
+namespace {
+
+Status propagateMean(const PropagateOptions& options, PropagateReport& report) {
+    std::vector<Network> members(options.structures.size());
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        LearningValues learning;
+        Results results;
+        if (Status s = loadStructureFile(options.structures[k], members[k], learning, results); !s) {
+            return s;
+        }
+    }
+    PropagateReport r;
+    if (Status s = runEnsemblePropagation(members, options.data, options.result, options.runs, r.values, &r.outcome);
+        !s) {
+        return s;
+    }
+    r.inputs = members[0].inputCount();
+    r.outputs = members[0].outputCount();
+    r.forecastSteps = options.runs > 1 ? options.runs : 0;
+    r.data = options.data;
+    r.result = options.result;
+    r.networks = std::int32_t(members.size());
+    report = std::move(r);
+    return success();
+}
+
+}  // namespace
+
 Status runPropagate(const PropagateOptions& options, PropagateReport& report) {
+    if (options.structures.size() != 1) {
+        return propagateMean(options, report);
+    }
     AppState state;
-    state.files.structureFileName = options.structure;
+    state.files.structureFileName = options.structures[0];
     state.files.propagationFileName = options.data;
     state.files.resultFileName = options.result;
     state.results.propagationRuns = options.runs;
@@ -30,7 +62,8 @@ Status runPropagate(const PropagateOptions& options, PropagateReport& report) {
         options.runs > 1 ? options.runs : 0,
         std::vector<float>(stored.begin() + std::min<std::ptrdiff_t>(1, std::ptrdiff_t(stored.size())), stored.end()),
         options.data,
-        options.result};
+        options.result,
+        1};
     return success();
 }
 
@@ -50,7 +83,7 @@ nlohmann::json propagateJson(const PropagateReport& r) {
         values.push_back(floatJson(v));
     }
     const PropagationOutcome& o = r.outcome;
-    return {
+    nlohmann::json out = {
         {"inputs", r.inputs},
         {"outputs", r.outputs},
         {"records", o.records},
@@ -61,6 +94,10 @@ nlohmann::json propagateJson(const PropagateReport& r) {
         {"values", values},
         {"result", r.result},
     };
+    if (r.networks > 1) {
+        out["networks"] = r.networks;
+    }
+    return out;
 }
 
 std::string propagateText(const PropagateReport& r) {
@@ -74,6 +111,9 @@ std::string propagateText(const PropagateReport& r) {
     if (r.forecastSteps > 0) {
         appendf(out, "forecast steps from the last record: %d; they replace the records in the result file\n",
                 int(r.forecastSteps));
+    }
+    if (r.networks > 1) {
+        appendf(out, "the values are the mean of the outputs of %d networks\n", int(r.networks));
     }
     appendf(out, "results written to %s\n", r.result.c_str());
     return out;

@@ -14,7 +14,7 @@
 namespace quarvel::cli {
 
 struct PropagateOptions {
-    std::string structure;
+    std::vector<std::string> structures;  // several: their mean is propagated
     std::string data;
     std::string result;
     std::int16_t runs = 1;  // forecast steps; 1 or less: none
@@ -27,10 +27,13 @@ struct PropagateReport {
     std::int32_t forecastSteps = 0;  // 0: no forecast
     std::vector<float> values;       // every value propagated, in order
     std::string data, result;        // the file names
+    std::int32_t networks = 1;       // whose outputs were averaged
 };
 
-// Prop. Load of the structure file, then the propagation chain. Fails as
-// loadStructureFile and runPropagationChain do.
+// Prop. Load of the structure file, then the propagation chain. With several
+// structure files: each loaded, then runEnsemblePropagation of them all.
+// Fails as loadStructureFile and runPropagationChain (or
+// runEnsemblePropagation) do.
 Status runPropagate(const PropagateOptions& options, PropagateReport& report);
 
 // "data.txt: value 4 (line 2) is not a number; 1 records propagated\n" when

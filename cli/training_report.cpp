@@ -1,12 +1,11 @@
 #include "cli/training_report.h"
 
 #include "cli/report_format.h"
+#include "cli/training_modes.h"
 
 namespace quarvel::cli {
 
-namespace {
-
-const char* endText(TrainingEnd end) {
+const char* trainingEndText(TrainingEnd end) {
     switch (end) {
         case TrainingEnd::Converged:
             return "converged";
@@ -18,10 +17,8 @@ const char* endText(TrainingEnd end) {
     return "";
 }
 
-}  // namespace
-
 nlohmann::json trainingJson(const TrainingReport& r) {
-    return {
+    nlohmann::json out = {
         {"cycles", r.cycles},
         {"converged", r.end == TrainingEnd::Converged},
         {"lastMaxError", floatJson(r.lastMaxError)},
@@ -29,12 +26,27 @@ nlohmann::json trainingJson(const TrainingReport& r) {
         {"learnRate", floatJson(r.learnRate)},
         {"tolerance", floatJson(r.tolerance)},
     };
+    if (penaltyApplies(r.penalty)) {
+        out["penalty"] = penaltyJson(r.penalty);
+    }
+    if (r.holdoutUsed.windows > 0) {
+        out["holdout"] = holdoutJson(r.holdoutUsed, r.holdout);
+    }
+    return out;
 }
 
 std::string trainingText(const TrainingReport& r, const std::string& saved) {
     std::string out;
-    appendf(out, "trained %d cycles: %s (cycle limit %d)\n", int(r.cycles), endText(r.end), int(r.maxCycles));
+    appendf(out, "trained %d cycles: %s (cycle limit %d)\n", int(r.cycles), trainingEndText(r.end), int(r.maxCycles));
     appendf(out, "largest error in the last cycle: %g\n", double(r.lastMaxError));
+    if (penaltyApplies(r.penalty)) {
+        const WeightPenalty& p = r.penalty;
+        p.kind == PenaltyKind::Decay
+            ? appendf(out, "weight decay %g on every weight but the bias weights\n", double(p.strength))
+            : appendf(out, "weight elimination %g with scale %g on every weight but the bias weights\n",
+                      double(p.strength), double(p.scale));
+    }
+    out += holdoutText(r.holdoutUsed, r.holdout);
     if (!saved.empty()) {
         appendf(out, "network written to %s\n", saved.c_str());
     }

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/weight_penalty.h"
+#include "training/holdout.h"
 #include "training/training_cycles.h"
 
 namespace quarvel::cli {
@@ -19,11 +21,19 @@ struct TrainingReport {
     std::int32_t maxCycles = 0;
     float lastMaxError = 0, maxError = 0;
     float learnRate = 0, tolerance = 0;
+    WeightPenalty penalty;       // none: the plain update
+    HoldoutOptions holdoutUsed;  // windows 0: no held-out stopping
+    HoldoutOutcome holdout;
 };
 
-// "cycles", "converged", "lastMaxError", "maxError", "learnRate", "tolerance".
+// "converged", "stopped at the cycle limit" or "stopped".
+const char* trainingEndText(TrainingEnd end);
+
+// "cycles", "converged", "lastMaxError", "maxError", "learnRate", "tolerance",
+// and "penalty" and "holdout" when those modes were on.
 nlohmann::json trainingJson(const TrainingReport& report);
-// Two lines, and a third naming `saved` when it is not empty.
+// Two lines, one for each mode that was on, and one naming `saved` when it
+// is not empty.
 std::string trainingText(const TrainingReport& report, const std::string& saved);
 
 // One step of the virtual loop.

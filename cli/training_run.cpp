@@ -14,18 +14,27 @@ void enterLearningEntries(AppState& state, const LearningEntries& entries) {
     state.learning.enteredLearnRate = entries.learnRate;
     state.learning.enteredTolerance = entries.tolerance;
     state.learning.maxCycles = entries.maxCycles;
+    state.learning.penalty = entries.penalty;
 }
 
-Status trainQuietly(AppState& state, TrainingEnd& end) {
-    return runTrainingCycles(state.network, state.patterns, state.learning, state.progress,
-                             state.files.trainingFileName, {}, &end);
+Status trainQuietly(AppState& state, const HoldoutOptions& holdout, TrainingOutcome& outcome) {
+    return runTrainingWithHoldout(state.network, state.patterns, state.learning, state.progress,
+                                  state.files.trainingFileName, holdout, outcome.holdout, &outcome.end);
 }
 
-TrainingReport trainingReportOf(const AppState& state, TrainingEnd end) {
-    return TrainingReport{state.progress.cycleCount.load(),    end,
-                          state.learning.maxCycles.load(),     state.progress.lastMaxError.load(),
-                          state.progress.maxError.load(),      state.learning.learnRate.load(),
-                          state.learning.errorTolerance.load()};
+TrainingReport trainingReportOf(const AppState& state, const HoldoutOptions& holdout, const TrainingOutcome& outcome) {
+    TrainingReport r;
+    r.cycles = state.progress.cycleCount.load();
+    r.end = outcome.end;
+    r.maxCycles = state.learning.maxCycles.load();
+    r.lastMaxError = state.progress.lastMaxError.load();
+    r.maxError = state.progress.maxError.load();
+    r.learnRate = state.learning.learnRate.load();
+    r.tolerance = state.learning.errorTolerance.load();
+    r.penalty = state.learning.penalty;
+    r.holdoutUsed = holdout;
+    r.holdout = outcome.holdout;
+    return r;
 }
 
 VirtualStepReport virtualStepReportOf(const AppState& state, const VirtualStep& step) {
@@ -48,9 +57,10 @@ VirtualStepReport virtualStepReportOf(const AppState& state, const VirtualStep& 
 namespace {
 
 // Trains the prepared state and saves its network as `save`.
-Status trainAndSave(AppState& state, const Trainer& train, const std::string& save, TrainingReport& report) {
-    TrainingEnd end{};
-    if (Status s = train(state, end); !s) {
+Status trainAndSave(AppState& state, const Trainer& train, const HoldoutOptions& holdout, const std::string& save,
+                    TrainingReport& report) {
+    TrainingOutcome outcome;
+    if (Status s = train(state, holdout, outcome); !s) {
         return s;
     }
     state.files.structureFileName = save;
@@ -58,13 +68,13 @@ Status trainAndSave(AppState& state, const Trainer& train, const std::string& sa
         !s) {
         return s;
     }
-    report = trainingReportOf(state, end);
+    report = trainingReportOf(state, holdout, outcome);
     return success();
 }
 
 }  // namespace
 
-Status runNew(const NewOptions& options, const Trainer& train, TrainingReport& report) {
+Status prepareNewState(const NewOptions& options, AppState& state) {
     if (options.hidden.size() > std::size_t(kMaxHiddenLayers)) {
         return Error{ErrorKind::BadShape,
                      "",
@@ -74,7 +84,6 @@ Status runNew(const NewOptions& options, const Trainer& train, TrainingReport& r
                          std::to_string(options.hidden.size() + 2),
                      kExitFailure};
     }
-    AppState state;
     state.entries.layerCountEntry = static_cast<std::int16_t>(options.hidden.size() + 2);
     state.entries.inputCountEntry = options.inputs;
     state.entries.outputCountEntry = options.outputs;
@@ -82,10 +91,15 @@ Status runNew(const NewOptions& options, const Trainer& train, TrainingReport& r
     state.entries.randomSeed = options.seed;
     enterLearningEntries(state, options.learning);
     state.files.structureFileName = options.save;
-    if (Status s = prepareNewNetwork(state); !s) {
+    return prepareNewNetwork(state);
+}
+
+Status runNew(const NewOptions& options, const Trainer& train, TrainingReport& report) {
+    AppState state;
+    if (Status s = prepareNewState(options, state); !s) {
         return s;
     }
-    return trainAndSave(state, train, options.save, report);
+    return trainAndSave(state, train, options.learning.holdout, options.save, report);
 }
 
 Status runTrain(const TrainOptions& options, const Trainer& train, TrainingReport& report) {
@@ -95,7 +109,7 @@ Status runTrain(const TrainOptions& options, const Trainer& train, TrainingRepor
     if (Status s = prepareOpenedNetwork(state); !s) {
         return s;
     }
-    return trainAndSave(state, train, options.save, report);
+    return trainAndSave(state, train, options.learning.holdout, options.save, report);
 }
 
 std::string trainingReportText(const TrainingReport& report, const std::string& saved, bool json) {

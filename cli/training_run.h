@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/training_modes.h"
 #include "cli/training_report.h"
 #include "engine/app_state.h"
 #include "engine/defaults.h"
@@ -26,19 +28,27 @@ struct LearningEntries {
     float learnRate = 0.0f;
     float tolerance = 0.0f;
     std::int16_t maxCycles = kDefaultMaxCycles;
+    WeightPenalty penalty;   // --weight-decay, --weight-elimination
+    HoldoutOptions holdout;  // --holdout, --check-every, --patience
 };
 
 // Puts the entries into the state, as the dialogs do.
 void enterLearningEntries(AppState& state, const LearningEntries& entries);
 
-// Runs the training cycles on the state's network and patterns; `end` says
-// how they ended.
-using Trainer = std::function<Status(AppState& state, TrainingEnd& end)>;
-// runTrainingCycles with no observer.
-Status trainQuietly(AppState& state, TrainingEnd& end);
+// How a training run ended.
+struct TrainingOutcome {
+    TrainingEnd end = TrainingEnd::Converged;
+    HoldoutOutcome holdout;  // with held-out stopping
+};
+
+// Runs the training cycles on the state's network and patterns, with
+// held-out stopping as `holdout` asks.
+using Trainer = std::function<Status(AppState& state, const HoldoutOptions& holdout, TrainingOutcome& outcome)>;
+// runTrainingWithHoldout with no observer.
+Status trainQuietly(AppState& state, const HoldoutOptions& holdout, TrainingOutcome& outcome);
 
 // The figures of the run just ended.
-TrainingReport trainingReportOf(const AppState& state, TrainingEnd end);
+TrainingReport trainingReportOf(const AppState& state, const HoldoutOptions& holdout, const TrainingOutcome& outcome);
 // The figures of a virtual step just done: its forecast is the last m values
 // of the predictions.
 VirtualStepReport virtualStepReportOf(const AppState& state, const VirtualStep& step);
@@ -51,6 +61,8 @@ struct NewOptions {
     std::int16_t seed = 0;
     std::string save;
     bool json = false;
+    std::optional<SeedRange> seeds;  // an ensemble (cli/ensemble_run.h)
+    std::int32_t jobs = machineJobs();
 };
 
 struct TrainOptions {
@@ -58,8 +70,13 @@ struct TrainOptions {
     LearningEntries learning;
     std::string save;
     bool json = false;
+    std::optional<SeedRange> seeds;  // an ensemble (cli/ensemble_run.h)
+    std::int32_t jobs = machineJobs();
 };
 
+// The state `new` trains: the entries of `options` put in, the training
+// file read and the network built. Fails as runNew does before training.
+Status prepareNewState(const NewOptions& options, AppState& state);
 // new: a network built from the entries and the seed, trained and saved.
 // Fails with BadShape for more hidden layers than a network may have, and as
 // prepareNewNetwork, the training and saveStructureFile do.

@@ -56,12 +56,12 @@ Status runVirtual(const VirtualOptions& options, const VirtualHooks& hooks, Virt
     if (Status s = prepareOpenedNetwork(state, [&](const Network& net) { return feedsBack(options, net); }); !s) {
         return s;
     }
-    TrainingEnd end{};
-    if (Status s = hooks.train(state, end); !s) {
+    TrainingOutcome outcome;
+    if (Status s = hooks.train(state, options.learning.holdout, outcome); !s) {
         return s;
     }
     VirtualReport r;
-    r.training = trainingReportOf(state, end);
+    r.training = trainingReportOf(state, options.learning.holdout, outcome);
     if (hooks.trained) {
         hooks.trained(r.training);
     }

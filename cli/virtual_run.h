@@ -39,7 +39,7 @@ struct VirtualHooks {
 };
 
 struct VirtualReport {
-    TrainingReport training;  // of the first training
+    TrainingReport training;               // of the first training
     std::vector<VirtualStepReport> steps;  // only when no stepDone hook takes them
     std::size_t stepCount = 0;             // virtual result files written
     std::int16_t virtualRunNumber = 0;

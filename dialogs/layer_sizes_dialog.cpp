@@ -34,7 +34,7 @@ void confirm(LayerSizesDialog& context, platform::Window dialog) {
         const std::string entered = std::to_string(size);
         showBox(dialog, refusalBox(MessageId::LayerSizeTooSmall, state.settings.languageOffset, {layer, entered}),
                 state.settings.languageOffset);
-        // TODO(platform): setDialogItemFocus(dialog, kLayerSizesSize).
+        platform::setDialogItemFocus(dialog, kLayerSizesSize);
         return;
     }
     std::int16_t& entry = state.entries.hiddenSizes[std::size_t(index)];
@@ -48,7 +48,7 @@ void confirm(LayerSizesDialog& context, platform::Window dialog) {
     }
     if (!context.startTraining || !context.startTraining(dialog)) {
         entry = before;
-        // TODO(platform): setDialogItemFocus(dialog, kLayerSizesSize).
+        platform::setDialogItemFocus(dialog, kLayerSizesSize);
         return;
     }
     context.outcome = LayerSizesOutcome::TrainingStarted;

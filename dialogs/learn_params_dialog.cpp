@@ -27,7 +27,7 @@ void confirm(LearnParamsDialog& context, platform::Window dialog) {
         const std::string value = std::to_string(observations);
         showBox(dialog, refusalBox(MessageId::ObservationsTooFew, state.settings.languageOffset, {value}),
                 state.settings.languageOffset);
-        // TODO(platform): setDialogItemFocus(dialog, kLearnParamsObservations).
+        platform::setDialogItemFocus(dialog, kLearnParamsObservations);
         return;
     }
     state.learning.enteredLearnRate = learnRate;

@@ -49,7 +49,7 @@ BoxText errorBox(const Error& error, int languageOffset, bool trainingData) {
         case ErrorKind::TooManyWeights:
             return programBox(MessageId::TooManyWeights, languageOffset, {file});
         case ErrorKind::Diverged:
-            return programBox(MessageId::TrainingDiverged, languageOffset, {});
+            return programBox(MessageId::TrainingDiverged, languageOffset, {file});
         case ErrorKind::EndedEarly:
             if (error.valuesNeeded > 0) {
                 return programBox(MessageId::TrainingDataShort, languageOffset,
@@ -78,10 +78,9 @@ BoxText refusalBox(resources::MessageId id, int languageOffset, std::initializer
 }
 
 void showBox(platform::Window owner, const BoxText& box, int languageOffset) {
-    // TODO(platform): the box without an icon whose one button says "Ok" or
-    // "Cancel"/"Abbruch" in the current language.
-    (void)languageOffset;
-    platform::messageBox(owner, box.text, box.title, platform::MB_OK);
+    platform::messageBox(owner, box.text, box.title,
+                         box.cancelButton ? platform::BoxButton::Cancel : platform::BoxButton::Ok,
+                         languageOffset == resources::kGermanOffset);
 }
 
 }  // namespace quarvel::dialogs

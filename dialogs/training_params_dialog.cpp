@@ -26,8 +26,7 @@ void fill(const AppState& state, platform::Window dialog) {
 void refuse(const AppState& state, platform::Window dialog, int itemId, MessageId id, std::int16_t entered) {
     const std::string value = std::to_string(entered);
     showBox(dialog, refusalBox(id, state.settings.languageOffset, {value}), state.settings.languageOffset);
-    // TODO(platform): setDialogItemFocus(dialog, itemId) once the platform has it.
-    (void)itemId;
+    platform::setDialogItemFocus(dialog, itemId);
 }
 
 void confirm(TrainingParamsDialog& context, platform::Window dialog) {

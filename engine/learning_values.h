@@ -12,6 +12,7 @@
 
 #include "engine/defaults.h"
 #include "engine/shared.h"
+#include "engine/weight_penalty.h"
 
 namespace quarvel {
 
@@ -23,6 +24,8 @@ struct LearningValues {
     Shared<float> toleranceStep{0.0f};
     Shared<float> learnRateStep{0.0f};
     Shared<std::int16_t> maxCycles{kDefaultMaxCycles};
+    // The penalty of every weight update; set before a run, not during it.
+    WeightPenalty penalty;
 };
 
 }  // namespace quarvel

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "engine/create_network.h"
-#include "training/training_cycles.h"
+#include "training/holdout.h"
 
 namespace quarvel {
 
@@ -30,6 +30,7 @@ Status copyForMember(const AppState& from, AppState& to) {
     b.toleranceStep.store(a.toleranceStep.load(relaxed), relaxed);
     b.learnRateStep.store(a.learnRateStep.load(relaxed), relaxed);
     b.maxCycles.store(a.maxCycles.load(relaxed), relaxed);
+    b.penalty = a.penalty;
     to.files.trainingFileName = from.files.trainingFileName;
     const PatternBuffer& p = from.patterns;
     if (p.values.size() != 0) {
@@ -44,7 +45,8 @@ Status copyForMember(const AppState& from, AppState& to) {
     return success();
 }
 
-Status trainMember(const AppState& prepared, std::int16_t seed, AppState& member) {
+Status trainMember(const AppState& prepared, std::int16_t seed, const HoldoutOptions& holdout, AppState& member,
+                   MemberRun& run) {
     if (Status s = copyForMember(prepared, member); !s) {
         return s;
     }
@@ -54,8 +56,8 @@ Status trainMember(const AppState& prepared, std::int16_t seed, AppState& member
         return s;
     }
     resetTrainingProgress(member.progress, member.patterns);
-    return runTrainingCycles(member.network, member.patterns, member.learning, member.progress,
-                             member.files.trainingFileName);
+    return runTrainingWithHoldout(member.network, member.patterns, member.learning, member.progress,
+                                  member.files.trainingFileName, holdout, run.holdout, &run.end);
 }
 
 }  // namespace
@@ -96,7 +98,8 @@ Status runInParallel(std::size_t count, std::int32_t jobs, const std::function<S
 }
 
 Status trainSeedEnsemble(const AppState& prepared, std::int16_t firstSeed, std::int16_t lastSeed, std::int32_t jobs,
-                         std::vector<std::unique_ptr<AppState>>& members) {
+                         std::vector<std::unique_ptr<AppState>>& members, const HoldoutOptions& holdout,
+                         std::vector<MemberRun>* runs) {
     if (lastSeed < firstSeed) {
         return badShape("the seeds " + std::to_string(firstSeed) + ".." + std::to_string(lastSeed) +
                         " are empty: the first may not exceed the last");
@@ -106,13 +109,17 @@ Status trainSeedEnsemble(const AppState& prepared, std::int16_t firstSeed, std::
     for (std::size_t k = 0; k < count; ++k) {
         trained.push_back(std::make_unique<AppState>());
     }
+    std::vector<MemberRun> ends(count);
     Status s = runInParallel(count, jobs, [&](std::size_t k) {
-        return trainMember(prepared, std::int16_t(firstSeed + std::int32_t(k)), *trained[k]);
+        return trainMember(prepared, std::int16_t(firstSeed + std::int32_t(k)), holdout, *trained[k], ends[k]);
     });
     if (!s) {
         return s;
     }
     members = std::move(trained);
+    if (runs != nullptr) {
+        *runs = std::move(ends);
+    }
     return success();
 }
 

@@ -15,6 +15,7 @@
 
 #include "engine/app_state.h"
 #include "engine/status.h"
+#include "training/holdout.h"
 
 namespace quarvel {
 
@@ -28,13 +29,19 @@ Status runInParallel(std::size_t count, std::int32_t jobs, const std::function<S
 // state with the entries, the learning values, the training file's name and
 // a copy of the patterns of `prepared`, its entries.randomSeed the member's
 // seed; createNetwork from the entries, the progress reset, then
-// runTrainingCycles. members[k] receives the state of
-// seed firstSeed + k. Fails with BadShape for lastSeed < firstSeed or
+// runTrainingWithHoldout with `holdout` (off by default). members[k]
+// receives the state of seed firstSeed + k, and (*runs)[k], when runs is
+// given, how its training ended. Fails with BadShape for lastSeed < firstSeed or
 // jobs < 1, else with the failure of the lowest seed that failed (a shape
 // the entries cannot build, patterns that do not fit, no memory); `members`
 // is replaced only on success. `prepared` is read, never changed.
+struct MemberRun {
+    TrainingEnd end = TrainingEnd::Converged;
+    HoldoutOutcome holdout;
+};
 Status trainSeedEnsemble(const AppState& prepared, std::int16_t firstSeed, std::int16_t lastSeed, std::int32_t jobs,
-                         std::vector<std::unique_ptr<AppState>>& members);
+                         std::vector<std::unique_ptr<AppState>>& members, const HoldoutOptions& holdout = {},
+                         std::vector<MemberRun>* runs = nullptr);
 
 // The structure file of one member: NAME.seedS.str for the base name NAME.
 std::string memberFileName(const std::string& name, std::int16_t seed);

@@ -3,11 +3,13 @@
 #include "platform/internal.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFont>
+#include <QIcon>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QTranslator>
 
@@ -54,6 +57,20 @@ QWidget* ownerWidget(Window owner) {
     return record && record->widget != nullptr ? record->widget->window() : nullptr;
 }
 
+// Once a box or dialog has gone, its owner's window takes the keyboard again,
+// or the modal dialog still open beneath it (the results over another
+// dialog), which the owner is blocked by. A window manager would do so;
+// without one the focus stays nowhere, and the user's next key is lost.
+void reactivateOwner(Window owner) {
+    QWidget* window = QApplication::activeModalWidget();
+    if (window == nullptr) {
+        window = ownerWidget(owner);
+    }
+    if (window != nullptr && window->isVisible()) {
+        window->activateWindow();
+    }
+}
+
 void addItem(DialogState& state, Window dialog, const DialogItem& item, int dialogHeight) {
     // Template y counts upward from the dialog's bottom edge.
     QRect box(pels(item.x), dialogHeight - pels(item.y + item.height), pels(item.width), pels(item.height));
@@ -87,6 +104,17 @@ void addItem(DialogState& state, Window dialog, const DialogItem& item, int dial
     }
     widget->setGeometry(box);
     state.items.emplace_back(item.id, widget);
+}
+
+// The template's place counts from the desktop's bottom left, y upward, in
+// dialog units; the widget's from the top left, y downward, in pels.
+void placeDialog(QWidget& widget, int x, int y, int height) {
+    const QScreen* screen = widget.screen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect desktop = screen->geometry();
+    widget.move(desktop.left() + pels(x), desktop.bottom() + 1 - pels(y) - height);
 }
 
 void announceShown(QWidget* widget, Window box) {
@@ -139,6 +167,7 @@ int runMessageBox(QMessageBox& box, Window owner) {
             break;
     }
     removeBoxWindow(handle, result, "");
+    reactivateOwner(owner);
     return result;
 }
 
@@ -201,6 +230,7 @@ int dialogBox(Window owner, const DialogTemplate& dialogTemplate, WindowProc dia
     for (const DialogItem& item : dialogTemplate.items) {
         detail::addItem(state, dialog, item, height);
     }
+    detail::placeDialog(*widget, dialogTemplate.x, dialogTemplate.y, height);
     detail::gDialogs[dialog] = &state;
     if (Observer* watcher = observer()) {
         watcher->boxOpening(dialog);
@@ -227,6 +257,7 @@ int dialogBox(Window owner, const DialogTemplate& dialogTemplate, WindowProc dia
     detail::gDialogs.erase(dialog);
     detail::removeWindow(dialog);
     delete widget;
+    detail::reactivateOwner(owner);
     return state.result;
 }
 
@@ -306,11 +337,11 @@ int messageBox(Window owner, std::string_view text, std::string_view title, BoxB
     const bool ok = button == BoxButton::Ok;
     QMessageBox box(QMessageBox::NoIcon, qs(title), qs(text), ok ? QMessageBox::Ok : QMessageBox::Cancel,
                     detail::ownerWidget(owner));
-    // The program's own word on the one button, not Qt's ("OK").
-    box.button(ok ? QMessageBox::Ok : QMessageBox::Cancel)
-        ->setText(QString::fromUtf8(ok       ? "Ok"
-                                    : german ? "Abbruch"
-                                             : "Cancel"));
+    // The program's own word on the one button, not Qt's ("OK"), and no
+    // picture on it either, as on the dialogs' buttons.
+    QAbstractButton* only = box.button(ok ? QMessageBox::Ok : QMessageBox::Cancel);
+    only->setText(QString::fromUtf8(ok ? "Ok" : german ? "Abbruch" : "Cancel"));
+    only->setIcon(QIcon());
     // Escape and the close button press it too.
     box.setEscapeButton(box.button(ok ? QMessageBox::Ok : QMessageBox::Cancel));
     return detail::runMessageBox(box, owner);
@@ -332,6 +363,7 @@ std::optional<std::string> fileBox(Window owner, std::string_view title) {
         path = QDir::toNativeSeparators(box.selectedFiles().front()).toStdString();
     }
     detail::removeBoxWindow(handle, path ? DID_OK : DID_CANCEL, path.value_or(""));
+    detail::reactivateOwner(owner);
     return path;
 }
 

@@ -27,14 +27,15 @@ struct DialogItem {
     int height = 0;
 };
 
-// The dialog opens centred over its owner; the tab order is the items' order.
+// The dialog opens where its template places it; the tab order is the items'
+// order.
 // No button is the default one: Return presses nothing, Space presses the
 // button that has the focus, Escape and the frame's close act as Cancel.
 struct DialogTemplate {
     int id = 0;
     std::string title;
-    // The frame's place on the desktop as the template gives it, from the
-    // desktop's bottom left; dialogBox still centres the dialog over its owner.
+    // The frame's place on the desktop, from the desktop's bottom left, y
+    // upward (dialog units).
     int x = 0;
     int y = 0;
     int width = 0;  // dialog units
@@ -47,6 +48,8 @@ inline constexpr int DID_CANCEL = 2;
 inline constexpr int kDefaultTextLimit = 32;  // characters an entry field holds until set otherwise
 
 // Opens the dialog modally and returns the result given to dismissDialog.
+// When it has gone, its owner's window is active again (as after a message
+// box or the file box), so that the keyboard goes on where it was.
 // The procedure receives WM_INITDLG before the dialog shows (the focus then
 // goes to the first entry field in template order, unless the procedure gave
 // it to a field with setDialogItemFocus), WM_COMMAND (button id, CMDSRC_PUSHBUTTON)

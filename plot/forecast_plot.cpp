@@ -12,9 +12,6 @@ namespace quarvel {
 
 namespace {
 
-// Larger pictures would need gigabytes of pixels.
-constexpr int kMaxPlotSide = 16384;
-
 Error badShape(std::string detail) {
     return Error{ErrorKind::BadShape, "", 0, 0, std::move(detail)};
 }

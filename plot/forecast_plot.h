@@ -1,7 +1,8 @@
 // A picture of forecasts: the observed series, and over each test span the
 // network's and the persistence forecasts, with axes, a legend and a title
 // that gives each span's ARV. Written as PNG or SVG, by the file name's
-// extension.
+// extension. A value that is not a finite number is left out, and its line
+// breaks there.
 //
 // Drawn with Qt Charts on Qt's offscreen platform, so no display is needed;
 // this header names no Qt type. A build without the desktop packages
@@ -24,6 +25,8 @@ inline constexpr const char* kCannotDrawPlots = "this build cannot draw plots";
 inline constexpr int kDefaultPlotWidth = 1200;
 inline constexpr int kDefaultPlotHeight = 600;
 inline constexpr int kMinPlotSide = 100;
+// Larger pictures would need gigabytes of pixels.
+inline constexpr int kMaxPlotSide = 16384;
 
 struct PlotSpan {
     std::string name;  // e.g. "1921:1955"

@@ -88,41 +88,52 @@ std::unique_ptr<QChart> chartOf(const ForecastPlot& plot, const std::string& tit
     chart->setAnimationOptions(QChart::NoAnimation);
 
     std::vector<QLineSeries*> all;
-    QLineSeries* observed = lineSeries("observed", kObservedColour, Qt::SolidLine);
-    for (std::size_t k = 0; k < plot.x.size(); ++k) {
-        observed->append(plot.x[k], plot.observed[k]);
-    }
-    all.push_back(observed);
-    // One line per span and forecast, so that the lines break between
-    // spans; the legend names each kind once.
-    std::vector<QLineSeries*> unnamed;
-    for (std::size_t s = 0; s < plot.spans.size(); ++s) {
-        const PlotSpan& span = plot.spans[s];
-        QLineSeries* network = lineSeries("network", kNetworkColour, Qt::SolidLine);
-        QLineSeries* persistence = lineSeries("persistence", kPersistenceColour, Qt::DashLine);
-        for (std::size_t t = span.begin; t < span.end; ++t) {
-            network->append(plot.x[t], span.network[t - span.begin]);
-            persistence->append(plot.x[t], span.persistence[t - span.begin]);
+    std::vector<QLineSeries*> unnamed;  // the legend names each kind once
+    std::vector<bool> named(3, false);
+    const QString names[3] = {"observed", "network", "persistence"};
+    const QColor colours[3] = {kObservedColour, kNetworkColour, kPersistenceColour};
+    const Qt::PenStyle styles[3] = {Qt::SolidLine, Qt::SolidLine, Qt::DashLine};
+    // One line per run of finite values: a value that is not a number (a
+    // diverged forecast, or no forecast there) breaks the line, and spans
+    // are not joined to each other.
+    const auto addLines = [&](int kind, std::size_t begin, std::size_t end, const std::vector<double>& y,
+                              std::size_t offset) {
+        QLineSeries* line = nullptr;
+        for (std::size_t t = begin; t < end; ++t) {
+            const double v = y[t - offset];
+            if (!std::isfinite(v)) {
+                line = nullptr;
+                continue;
+            }
+            if (line == nullptr) {
+                line = lineSeries(names[kind], colours[kind], styles[kind]);
+                all.push_back(line);
+                if (named[std::size_t(kind)]) {
+                    unnamed.push_back(line);
+                }
+                named[std::size_t(kind)] = true;
+            }
+            line->append(plot.x[t], v);
         }
-        all.push_back(network);
-        all.push_back(persistence);
-        if (s > 0) {
-            unnamed.push_back(network);
-            unnamed.push_back(persistence);
-        }
+    };
+    addLines(0, 0, plot.x.size(), plot.observed, 0);
+    for (const PlotSpan& span : plot.spans) {
+        addLines(1, span.begin, span.end, span.network, span.begin);
+        addLines(2, span.begin, span.end, span.persistence, span.begin);
     }
 
-    double low = plot.observed.front();
-    double high = low;
+    double low = INFINITY;
+    double high = -INFINITY;
     for (const QLineSeries* series : all) {
         for (const QPointF& p : series->points()) {
-            if (std::isfinite(p.y())) {
-                low = std::min(low, p.y());
-                high = std::max(high, p.y());
-            }
+            low = std::min(low, p.y());
+            high = std::max(high, p.y());
         }
     }
-    if (!(high > low)) {
+    if (!std::isfinite(low)) {
+        low = 0.0;
+        high = 1.0;
+    } else if (!(high > low)) {
         low -= 1.0;
         high += 1.0;
     }

@@ -104,7 +104,7 @@ enum class MessageId : int {
     ImpossibleNetwork,   // {1} file
     TooManyWeights,      // {1} file
     OutOfMemory,
-    TrainingDiverged,
+    TrainingDiverged,         // {1} the training data file
     SystemFailure,            // {1} what went wrong (English, from the core)
     NegativeRealResultCount,  // {1} the capacity set in the settings
 };

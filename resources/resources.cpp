@@ -94,7 +94,9 @@ constexpr platform::StringEntry kStrings[] = {
     {2423, "The structure file \"{1}\" describes a network that cannot be built."},
     {2424, "The structure file \"{1}\" declares more weights than it can hold."},
     {2425, "There is not enough memory for this command."},
-    {2426, "The training diverged: the weights are no longer finite numbers. The network is as it was before the run."},
+    {2426,
+     "The training on the file \"{1}\" diverged: the weights are no longer finite numbers. The network is as it "
+     "was before the run."},
     {2427, "The command failed: {1}."},
     {2428, "The real results cannot be loaded: their number in \"Default\" is {1}, and it must not be negative."},
     {5400, "QUARVEL 1.0"},
@@ -128,8 +130,8 @@ constexpr platform::StringEntry kStrings[] = {
     {5424, "Die Strukturdatei „{1}“ gibt mehr Gewichte an, als sie enthalten kann."},
     {5425, "Für diesen Befehl reicht der Arbeitsspeicher nicht aus."},
     {5426,
-     "Das Training ist divergiert: die Gewichte sind keine endlichen Zahlen mehr. Das Netz ist so wie vor dem "
-     "Lauf."},
+     "Das Training mit der Datei „{1}“ ist divergiert: die Gewichte sind keine endlichen Zahlen mehr. Das Netz "
+     "ist so wie vor dem Lauf."},
     {5427, "Der Befehl ist fehlgeschlagen: {1}."},
     {5428,
      "Die realen Ergebnisse können nicht geladen werden: ihre Menge unter „Einstellung“ ist {1}, sie darf nicht "

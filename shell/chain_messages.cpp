@@ -3,6 +3,7 @@
 #include "dialogs/layer_sizes_dialog.h"
 #include "dialogs/learn_params_dialog.h"
 #include "dialogs/results_dialog.h"
+#include "platform/dialogs.h"
 #include "resources/program_messages.h"
 #include "resources/resources.h"
 #include "shell/command_support.h"
@@ -94,7 +95,13 @@ void onWorkerDone(Shell& shell) {
     // Handled when it arrives, also while another dialog is open: the
     // results go on top.
     if (Status s = finishWorker(shell); !s) {
-        showError(shell, shell.mainFrame, s.error(), false);
+        Error error = s.error();
+        if (error.kind == ErrorKind::Diverged && error.file.empty()) {
+            // The core says only that the weights went; the user is told
+            // which data they were trained on.
+            error.file = shell.state.files.trainingFileName;
+        }
+        showError(shell, shell.mainFrame, error, false);
     }
     // A run that Stop ended says so in the title: "Training Results (stopped)".
     const std::string stopped =
@@ -111,6 +118,8 @@ void onWorkerDone(Shell& shell) {
 }
 
 void onSettingsChanged(Shell& shell) {
+    // The file selection box and Qt's own buttons follow the language too.
+    platform::setLanguage(shell.state.settings.languageOffset == kGermanOffset);
     fullRepaint(shell);
 }
 

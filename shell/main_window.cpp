@@ -79,8 +79,8 @@ long mainWindowProc(Shell& shell, Window window, unsigned msg, long p1, long p2)
             postMessage(shell, window, resources::msgPaintStatus);
             return 1;
         case resources::msgPaintStatus:
-            // The worker writes `stopped` as it ends: it is read only once the
-            // worker has been joined.
+            // The worker writes `stopped` as it ends: read only once it
+            // has been joined.
             drawStatusDisplay(shell.state, window, !isWorkerRunning(shell) && shell.worker.stopped);
             return 0;
         case platform::WM_INITMENU:

@@ -38,7 +38,9 @@ struct TraceEvent {
     unsigned msg = 0;
     Window window = 0;
 };
-// Called on the thread that acts; it must not block.
+// Called on the thread that acts, before the act. It must never block the
+// main thread; a test may hold a worker's thread in it at a chosen event (a
+// chart sample of a known cycle) and release it later.
 using TraceHook = std::function<void(const TraceEvent&)>;
 
 enum class WorkerKind { Training, VirtualLoop };

@@ -51,7 +51,7 @@ void doWork(Shell& shell, WorkerKind kind, const std::stop_token& stop) {
         AppState& state = shell.state;
         TrainingEnd end = TrainingEnd::Converged;
         shell.worker.status = runTrainingCycles(state.network, state.patterns, state.learning, state.progress,
-                                                state.files.trainingFileName, {chartSample, stop}, &end);
+                                                state.files.trainingFileName, {chartSample, stop, {}}, &end);
         shell.worker.stopped = end == TrainingEnd::Stopped;
     } else {
         const auto stepDone = [&shell](const VirtualStep&) {

@@ -38,6 +38,21 @@ Status prepareNewNetwork(AppState& state) {
     return success();
 }
 
+Status prepareNewNetworkFromText(AppState& state, std::string_view text, const std::string& fileName) {
+    Network net;
+    if (Status s = buildNetwork(state.entries, net); !s) {
+        return s;
+    }
+    PatternBuffer patterns;
+    if (Status s = parseTrainingSet(text, fileName, state.entries.observationCount, net.inputCount(), net.outputCount(),
+                                    patterns);
+        !s) {
+        return s;
+    }
+    commit(state, net, patterns);
+    return success();
+}
+
 Status prepareOpenedNetwork(AppState& state, const NetworkCheck& check) {
     Network net;
     float fileRate = 0.0f;  // the entered learning rate replaces it

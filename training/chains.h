@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/app_state.h"
 #include "engine/network.h"
@@ -20,6 +21,11 @@ namespace quarvel {
 // the entries, the observation count, the training file; fails with their
 // errors (BadShape, OutOfMemory, CannotOpen, NotANumber, EndedEarly).
 Status prepareNewNetwork(AppState& state);
+
+// prepareNewNetwork with the training set given as the text of a training
+// data file (named `fileName` in messages), for a program that makes its
+// windows in memory.
+Status prepareNewNetworkFromText(AppState& state, std::string_view text, const std::string& fileName);
 
 // A further check of the opened network, made right after its file is read;
 // a failure it returns ends the preparation, changing nothing.

@@ -110,7 +110,7 @@ Status runTrainingCycles(Network& net, PatternBuffer& patterns, const LearningVa
     clearErrorHistory(progress);
     std::int32_t sinceSample = 0;
     TrainingEnd how = TrainingEnd::CycleLimit;
-    TrainingPlan plan = planTraining(net);
+    TrainingPlan plan = planTraining(net, learning.penalty);
     bool diverged = false;
     bool uncheckedPatterns = false;  // patterns learnt since the last check
 
@@ -148,6 +148,13 @@ Status runTrainingCycles(Network& net, PatternBuffer& patterns, const LearningVa
                 patterns.cursor = 0;
                 phase = Phase::AllWithin;
                 progress.maxError.store(0.0f, relaxed);
+                if (hooks.cycleDone) {
+                    endTraining(net, plan);  // the hook reads the weights
+                    if (!hooks.cycleDone()) {
+                        how = TrainingEnd::Stopped;
+                        break;
+                    }
+                }
             }
         }
         // The limit is tested after every pattern, but cycleCount changes only

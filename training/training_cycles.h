@@ -23,6 +23,9 @@ struct TrainingHooks {
     // Tested before each pattern; once a stop is requested the loop returns
     // between two patterns, so no weight is left half-updated.
     std::stop_token stop;
+    // Called at the end of every cycle that did not converge, with the
+    // network's weights current; returning false ends the run as Stopped.
+    std::function<bool()> cycleDone;
 };
 
 enum class TrainingEnd {
@@ -36,7 +39,7 @@ enum class TrainingEnd {
 // that is not finite. Cannot fail.
 std::int16_t chartSample(float maxError);
 
-// Trains `net` on `patterns` until a whole cycle passes within
+// Trains `net` on `patterns`, with the weight penalty of learning.penalty, until a whole cycle passes within
 // learning.errorTolerance or cycleCount exceeds learning.maxCycles, which is
 // read again at every test, so the limit test lets one cycle more than
 // maxCycles run; learnRate and errorTolerance are read at every pattern.

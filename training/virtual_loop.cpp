@@ -69,7 +69,7 @@ Status runVirtualLoop(AppState& state, const std::string& folder, const VirtualL
     if (Status s = checkVirtualLoopReady(state.network, state.patterns, state.files.trainingFileName); !s) {
         return s;
     }
-    const TrainingHooks training{hooks.chartSample, hooks.stop};
+    const TrainingHooks training{hooks.chartSample, hooks.stop, {}};
     for (;;) {
         if (hooks.stop.stop_requested()) {
             if (end != nullptr) {

@@ -135,6 +135,9 @@ void hideFrame(Window frame);
 void closeFrame(Window frame);
 
 std::string windowTitle(Window window);
+// True while the window (frame, client or dialog) is the one that takes the
+// keyboard.
+bool isActive(Window window);
 bool hasIcon(Window frame);
 
 // Where placeFrame put the frame: its outer top-left corner from the
@@ -145,6 +148,9 @@ struct ScreenPlace {
     bool operator==(const ScreenPlace&) const = default;
 };
 ScreenPlace framePlace(Window frame);
+// Where an open dialog stands, from the screen's bottom left in pels: the left
+// edge of its frame and the bottom edge of its client.
+ScreenPlace dialogPlace(Window dialog);
 
 // What the threads posted and sent, and which boxes opened and closed, in
 // order, from traceMessages(true) on (the platform's own repaint messages

@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -97,6 +98,11 @@ std::string windowTitle(Window window) {
     return record->widget->window()->windowTitle().toStdString();
 }
 
+bool isActive(Window window) {
+    const auto record = pd::findWindow(window);
+    return record && record->widget != nullptr && record->widget->window()->isActiveWindow();
+}
+
 bool hasIcon(Window frame) {
     pd::FrameState* state = pd::frameState(frame);
     return state != nullptr && !state->widget->windowIcon().isNull();
@@ -109,6 +115,17 @@ ScreenPlace framePlace(Window frame) {
     }
     const QPoint corner = state->widget->frameGeometry().topLeft();
     return {corner.x(), corner.y()};
+}
+
+ScreenPlace dialogPlace(Window dialog) {
+    const auto record = pd::findWindow(dialog);
+    if (!record || record->widget == nullptr || record->widget->screen() == nullptr) {
+        return {};
+    }
+    const QRect desktop = record->widget->screen()->geometry();
+    const QRect frame = record->widget->frameGeometry();
+    const QRect client = record->widget->geometry();
+    return {frame.left() - desktop.left(), desktop.bottom() - client.bottom()};
 }
 
 }  // namespace quarvel::platform::test

@@ -120,6 +120,34 @@ TEST_F(ResultGridChart, TheTopLeftNumberOfATenByTenGridStandsAt155By302) {
     EXPECT_EQ(texts.back(), (test::DrawnText{425, 32, "99 ", kDarkBlue}));
 }
 
+TEST_F(ResultGridChart, ACellsNumberIsInkedInsideItsCellOnly) {
+    // One cell, box x 150 .. 180, y 20 .. 50; its text point is (155, 32).
+    // The widest and tallest texts: a minus sign, descending and full digits.
+    state.settings.gridColumns = 1;
+    state.settings.gridRows = 1;
+    state.settings.rangeStep = 1;
+    for (const std::int16_t number : {std::int16_t(-12), std::int16_t(888), std::int16_t(479), std::int16_t(0)}) {
+        state.settings.rangeFrom = number;
+        draw(resources::msgDrawGrid);
+        int glyphPels = 0;
+        for (int y = 0; y < 520; ++y) {
+            for (int x = 0; x < 480; ++x) {
+                const bool inside = x > 150 && x < 180 && y > 20 && y < 50;
+                const bool onBox = !inside && x >= 150 && x <= 180 && y >= 20 && y <= 50;
+                const Color pel = pixel(x, y);
+                if (inside) {
+                    // Transparent text: only glyph pels, in the foreground colour.
+                    ASSERT_TRUE(pel == kRed || pel == kDarkBlue) << number << " at " << x << "," << y;
+                    glyphPels += pel == kDarkBlue;
+                } else if (!onBox) {
+                    ASSERT_EQ(pel, kRed) << number << " reaches out of its cell at " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_GT(glyphPels, 20) << number;
+    }
+}
+
 class Matches : public ChartTest {
 protected:
     void SetUp() override {

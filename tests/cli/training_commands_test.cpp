@@ -22,17 +22,21 @@ const std::string kStructure = "N0.500000 2\n3 1 \n\n   0.250000    0.500000   -
 
 LearningEntries frozen(const std::string& training) {
     // Learning rate 0: the weights stay as stored.
-    return LearningEntries{training, 2, 0.0f, 0.5f, 0};
+    return LearningEntries{training, 2, 0.0f, 0.5f, 0, {}, {}};
 }
 
 TEST(RunTrain, TrainsThroughTheGivenTrainerAndSaves) {
     TempDir dir;
-    TrainOptions o{dir.write("net.str", kStructure), frozen(dir.write("t.dat", "0.1 0.2 0.3\n0.2 0.3 0.4\n")),
-                   dir.file("after.str"), false};
+    TrainOptions o{dir.write("net.str", kStructure),
+                   frozen(dir.write("t.dat", "0.1 0.2 0.3\n0.2 0.3 0.4\n")),
+                   dir.file("after.str"),
+                   false,
+                   {},
+                   1};
     int trainings = 0;
-    const Trainer counting = [&](AppState& state, TrainingEnd& end) {
+    const Trainer counting = [&](AppState& state, const HoldoutOptions& holdout, TrainingOutcome& outcome) {
         ++trainings;
-        return trainQuietly(state, end);
+        return trainQuietly(state, holdout, outcome);
     };
     TrainingReport report;
     ASSERT_TRUE(runTrain(o, counting, report).ok());
@@ -50,8 +54,8 @@ TEST(RunTrain, TrainsThroughTheGivenTrainerAndSaves) {
 
 TEST(RunPropagate, ReportsTheRecordsAndWhereAWordEndedThem) {
     TempDir dir;
-    PropagateOptions o{dir.write("net.str", kStructure), dir.write("p.dat", "0.1 0.2\n0.3 high\n"), dir.file("r.erg"),
-                       1, false};
+    PropagateOptions o{
+        {dir.write("net.str", kStructure)}, dir.write("p.dat", "0.1 0.2\n0.3 high\n"), dir.file("r.erg"), 1, false};
     PropagateReport report;
     ASSERT_TRUE(runPropagate(o, report).ok());
     EXPECT_EQ(report.outcome.records, 1);

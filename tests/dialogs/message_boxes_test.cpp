@@ -93,7 +93,8 @@ TEST(ErrorBoxes, NameTheFileAndTheProblemInTheLanguage) {
          false,
          0,
          {"QUARVEL 1.0",
-          "The training diverged: the weights are no longer finite numbers. The network is as it was before the run.",
+          "The training on the file \"/d/t.dat\" diverged: the weights are no longer finite numbers. The network is "
+          "as it was before the run.",
           false}},
         {"no N",
          fileError(ErrorKind::NotAStructureFile, "/d/n.str"),

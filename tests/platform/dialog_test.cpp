@@ -28,6 +28,8 @@ DialogTemplate parametersTemplate() {
     DialogTemplate t;
     t.id = 1504;
     t.title = "Parameter Training";
+    t.x = 23;
+    t.y = 41;
     t.width = 313;
     t.height = 141;
     t.items = {
@@ -350,6 +352,19 @@ TEST_F(Dialogs, TheSeamsReadLimitsTemplateIdTitleAndOwner) {
     }
 }
 
+TEST_F(Dialogs, ADialogStandsWhereItsTemplatePlacesItFromTheDesktopsBottomLeft) {
+    test::ScreenPlace place;
+    test::answerNextDialog({{}, DID_CANCEL, [&](Window d) {
+                                place = test::dialogPlace(d);
+                            }});
+    open();
+    // 23 and 41 dialog units of 7/4 pel; the frame's lower border lies
+    // between the client and the place.
+    EXPECT_EQ(place.left, 40);
+    EXPECT_LE(place.top, 71);
+    EXPECT_GE(place.top, 71 - 12);
+}
+
 TEST_F(Dialogs, AOneButtonMessageBoxHasNoIconAndTheButtonInTheLanguage) {
     struct Case {
         BoxButton button;
@@ -384,6 +399,49 @@ TEST_F(Dialogs, AOneButtonMessageBoxHasNoIconAndTheButtonInTheLanguage) {
     test::answerNextMessageBox(MBID_OK);
     messageBox(main_.frame, "text", "title");
     EXPECT_TRUE(test::takeBoxes().at(0).icon);
+}
+
+// Without a window manager nobody else hands the keyboard back: after a box
+// or dialog, its owner's window is active again, so the user's next key goes
+// where it went before.
+TEST_F(Dialogs, TheOwnersWindowIsActiveAgainOnceABoxOrDialogHasGone) {
+    setFocus(main_.frame);
+    test::runUntilIdle();
+    ASSERT_TRUE(test::isActive(main_.frame));
+    bool dialogActiveAfterBox = false;
+    bool dialogActiveAfterFileBox = false;
+    test::answerNextDialog({{}, 0, [&](Window d) {
+                                test::answerNextMessageBox(MBID_OK);
+                                messageBox(d, "Layer 1 needs at least 1 unit", "QUARVEL 1.0", BoxButton::Ok, false);
+                                test::runUntilIdle();  // activation arrives as an event
+                                dialogActiveAfterBox = test::isActive(d);
+                                test::answerNextFileBox(std::nullopt);
+                                fileBox(d, "Training Data File");
+                                test::runUntilIdle();
+                                dialogActiveAfterFileBox = test::isActive(d);
+                                dismissDialog(d, DID_CANCEL);
+                            }});
+    open(main_.client);
+    test::runUntilIdle();
+    EXPECT_TRUE(dialogActiveAfterBox);
+    EXPECT_TRUE(dialogActiveAfterFileBox);
+    EXPECT_TRUE(test::isActive(main_.frame));
+
+    // A dialog owned by the main window that opened over another one: the
+    // one beneath gets the keyboard, not the main window it blocks.
+    bool beneathActive = false;
+    test::answerNextDialog({{}, 0, [&](Window beneath) {
+                                test::answerNextDialog({{}, DID_CANCEL, {}});
+                                open(main_.frame);
+                                test::runUntilIdle();
+                                beneathActive = test::isActive(beneath);
+                                dismissDialog(beneath, DID_CANCEL);
+                            }});
+    open(main_.frame);
+    test::runUntilIdle();
+    EXPECT_TRUE(beneathActive);
+    EXPECT_TRUE(test::isActive(main_.frame));
+    test::takeBoxes();
 }
 
 TEST_F(Dialogs, QtsOwnTextsFollowTheLanguage) {

@@ -106,6 +106,26 @@ TEST(ForecastPlot, PngHasTheAskedSizeAndShowsTheSeriesWhereTheyBelong) {
     }
 }
 
+// A forecast that is not a number (a diverged network) is left out, and the
+// line stops there instead of running off the picture.
+TEST(ForecastPlot, ValuesThatAreNotFiniteAreLeftOut) {
+    test::TempDir dir;
+    ForecastPlot plot = samplePlot();
+    for (std::size_t t = 85; t < 100; ++t) {
+        plot.spans[0].network[t - 70] = t % 2 == 0 ? std::nan("") : INFINITY;
+    }
+    const std::string file = dir.file("gap.png");
+    const Status s = drawForecastPlot(plot, file, 800, 400);
+    ASSERT_TRUE(s.ok()) << describe(s.error());
+    QImage image;
+    ASSERT_TRUE(image.load(QString::fromStdString(file), "PNG"));
+    // Years 1973..1980 lie near 0.72..0.79 of the width, 1990..1997 near
+    // 0.88..0.95 (the axis runs from 1900 to 2000).
+    EXPECT_GT(count(image, kRed, 0.72, 0.79, 0.12, 0.8), 10);
+    EXPECT_EQ(count(image, kRed, 0.88, 0.95, 0.12, 0.8), 0);
+    EXPECT_GT(count(image, kOrange, 0.88, 0.95, 0.12, 0.8), 10);
+}
+
 TEST(ForecastPlot, SvgHasTheAskedSizeAndDrawsTheSeries) {
     test::TempDir dir;
     const std::string file = dir.file("plot.svg");

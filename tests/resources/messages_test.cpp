@@ -103,10 +103,11 @@ TEST(Messages, ComeWholeWithTheirValuesInEitherLanguage) {
          "The training data file \"t.dat\" ends early: it holds 11 of 12 values.",
          "Die Trainingsdatei „t.dat“ endet zu früh: sie enthält 11 von 12 Werten."},
         {MessageId::TrainingDiverged,
-         {},
-         "The training diverged: the weights are no longer finite numbers. The network is as it was before the run.",
-         "Das Training ist divergiert: die Gewichte sind keine endlichen Zahlen mehr. Das Netz ist so wie vor dem "
-         "Lauf."},
+         {"/tmp/t.dat"},
+         "The training on the file \"/tmp/t.dat\" diverged: the weights are no longer finite numbers. The network "
+         "is as it was before the run.",
+         "Das Training mit der Datei „/tmp/t.dat“ ist divergiert: die Gewichte sind keine endlichen Zahlen mehr. Das "
+         "Netz ist so wie vor dem Lauf."},
         {MessageId::NoFileTitle, {}, "no file/keine Datei", "no file/keine Datei"},
         {MessageId::CancelButton, {}, "Cancel", "Abbruch"},
     };

@@ -4,6 +4,8 @@
 // against what the core makes from the same entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <latch>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "platform/testing/testing.h"
 #include "resources/ids.h"
 #include "resources/program_messages.h"
+#include "shell/workers.h"
 #include "tests/shell/chain_support.h"
 #include "tests/shell/state_snapshot.h"
 #include "tests/shell/test_program.h"
@@ -73,6 +76,11 @@ TEST_F(NewChain, TrainsToTheEndWithOneUnitsDialogPerHiddenLayer) {
         expectedIds.insert(expectedIds.end(), c.sizes.size(), kLayerSizesDialog);
         expectedIds.push_back(kResultsDialog);
         ASSERT_EQ(ids, expectedIds);
+        // Each starts with the focus in its first field.
+        EXPECT_EQ(boxes[0].focus, kTrainingParamsFile);
+        EXPECT_EQ(boxes[1].focus, kLearnParamsLearnRate);
+        EXPECT_EQ(boxes[2].focus, kLayerSizesSize);
+        EXPECT_EQ(boxes.back().focus, kResultsCycles);
         for (std::size_t k = 0; k < c.sizes.size(); ++k) {
             const auto& items = boxes[2 + k].items;
             EXPECT_EQ(items.at(kLayerSizesSize), "1");
@@ -165,6 +173,133 @@ TEST_F(OpenChain, TrainsTheOpenedNetworkWithTheEnteredValues) {
     ASSERT_TRUE(runTrainingCycles(core.network, core.patterns, core.learning, core.progress, training).ok());
     EXPECT_EQ(weightsOf(state.network), weightsOf(core.network));
     EXPECT_EQ(state.progress.cycleCount.load(), core.progress.cycleCount.load());
+}
+
+// An infinite step size ("inf" in the "Error " field) with tolerance 0: the
+// first pattern's update makes the weights infinite, the next ones NaN.
+TEST_F(ChainTest, ATrainingThatDivergesShowsItsBoxThenTheResultsAndKeepsTheWeightsOfBefore) {
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "Open" : "New");
+        TestProgram program(open ? std::vector<std::string>{} : std::vector<std::string>{"D"});
+        test::runUntilIdle();
+        test::takeBoxes();
+        const std::string training = xorFile();
+        std::vector<float> weightsBefore;
+        if (open) {
+            const std::string structure = xorStructureFile(11);
+            AppState loaded;
+            ASSERT_TRUE(loadStructureFile(structure, loaded.network, loaded.learning, loaded.results).ok());
+            weightsBefore = weightsOf(loaded.network);
+            test::answerNextFileBox(structure);
+            test::answerNextFileBox(training);
+        } else {
+            NetworkEntries entries;
+            entries.layerCountEntry = 3;
+            entries.inputCountEntry = 2;
+            entries.outputCountEntry = 1;
+            entries.hiddenSizes[0] = 3;
+            entries.randomSeed = 7;
+            Network built;
+            ASSERT_TRUE(buildNetwork(entries, built).ok());
+            weightsBefore = weightsOf(built);
+            answerTrainingParams(training, "4", "3", "2", "1", "7");
+        }
+        answerLearnParams("inf", "0", "4");
+        if (!open) {
+            test::answerNextDialog({{{kLayerSizesSize, "3"}}, kOkButton, {}});
+        }
+        test::answerNextMessageBox(platform::MBID_OK);
+        test::answerNextDialog({{}, kResultsOk, {}});
+        ASSERT_TRUE(test::chooseMenuItem(program.shell().mainFrame, open ? kOpenItem : kNewItem));
+        ASSERT_TRUE(program.waitForWorkerDone());
+
+        const auto boxes = test::takeBoxes();
+        ASSERT_GE(boxes.size(), 2u);
+        const auto& box = boxes[boxes.size() - 2];
+        EXPECT_EQ(box.kind, test::BoxKind::MessageBox);
+        EXPECT_EQ(box.owner, program.shell().mainFrame);
+        EXPECT_EQ(box.title, "QUARVEL 1.0");
+        EXPECT_EQ(box.text, open ? "The training on the file \"" + training +
+                                       "\" diverged: the weights are no longer finite numbers. The network is as it "
+                                       "was before the run."
+                                 : "Das Training mit der Datei „" + training +
+                                       "“ ist divergiert: die Gewichte sind keine endlichen Zahlen mehr. Das Netz "
+                                       "ist so wie vor dem Lauf.");
+        EXPECT_FALSE(box.icon);
+        EXPECT_EQ(boxes.back().dialogId, kResultsDialog + (open ? 0 : kGermanOffset)) << "then the results";
+        EXPECT_EQ(weightsOf(program.state().network), weightsBefore);
+        EXPECT_EQ(program.shell().menuLocks, (std::array<std::int16_t, 7>{}));
+    }
+}
+
+// Qt's own words in the file selection box (its buttons) follow the
+// program's language: from the start, and after the settings dialog has
+// switched it.
+TEST_F(OpenChain, FileBoxesShowQtsTextsInTheProgramsLanguage) {
+    for (const bool germanAtStart : {true, false}) {
+        SCOPED_TRACE(germanAtStart ? "German at start" : "English at start");
+        TestProgram program(germanAtStart ? std::vector<std::string>{"D"} : std::vector<std::string>{});
+        test::runUntilIdle();
+        const auto cancelShown = [&](const std::string& cancel) {
+            test::takeBoxes();
+            test::answerNextFileBox(std::nullopt);
+            EXPECT_TRUE(test::chooseMenuItem(program.shell().mainFrame, kOpenItem));
+            test::runUntilIdle();
+            const auto boxes = test::takeBoxes();
+            EXPECT_EQ(boxes.size(), 1u);
+            std::vector<std::string> buttons = boxes.empty() ? std::vector<std::string>{} : boxes[0].buttons;
+            return std::find(buttons.begin(), buttons.end(), cancel) != buttons.end();
+        };
+        EXPECT_TRUE(cancelShown(germanAtStart ? "Abbrechen" : "Cancel"));
+        test::answerNextDialog({{{kSettingsLanguage, germanAtStart ? "" : "D"}}, kOkButton, {}});
+        ASSERT_TRUE(test::chooseMenuItem(program.shell().mainFrame, kDefaultItem));
+        test::runUntilIdle();
+        EXPECT_TRUE(cancelShown(germanAtStart ? "Cancel" : "Abbrechen")) << "switched";
+    }
+}
+
+// The end of a training reaches the user at once, also while another dialog
+// is open: the results open on top of it, and the dialog below goes on.
+TEST_F(ChainTest, TheResultsOpenOnTopOfADialogThatIsOpenWhenTheTrainingEnds) {
+    TestProgram program;
+    test::runUntilIdle();
+    Shell& shell = program.shell();
+    std::latch release(1);
+    const TraceHook traced = shell.trace;
+    shell.trace = [&release, traced](const TraceEvent& e) {
+        if (e.kind == TraceKind::Send && e.msg == resources::msgTrainWorkerReady) {
+            release.wait();
+        }
+        traced(e);
+    };
+    shell.state.entries.layerCountEntry = 3;
+    shell.state.entries.inputCountEntry = 2;
+    shell.state.entries.outputCountEntry = 1;
+    shell.state.entries.hiddenSizes[0] = 3;
+    shell.state.entries.observationCount = 4;
+    shell.state.files.trainingFileName = xorFile();
+    shell.state.learning.enteredLearnRate = 0.5f;
+    shell.state.learning.enteredTolerance = 0.05f;
+    ASSERT_TRUE(prepareNewNetwork(shell.state).ok());
+    ASSERT_TRUE(startTrainingWorker(shell));
+    test::takeBoxes();
+    bool doneInside = false;
+    test::answerNextDialog({{}, 0, [&](Window d) {
+                                release.count_down();
+                                doneInside = program.waitForWorkerDone();
+                                test::pressButton(d, kOkButton);
+                            }});
+    test::answerNextDialog({{}, kResultsOk, {}});
+    const auto boxesBefore = program.boxes().size();
+    ASSERT_TRUE(test::chooseMenuItem(shell.mainFrame, kAboutItem));
+    test::runUntilIdle();
+
+    EXPECT_TRUE(doneInside);
+    const auto all = program.boxes();
+    EXPECT_EQ(Lines(all.begin() + std::ptrdiff_t(boxesBefore), all.end()),
+              (Lines{"open 1053 @ mainFrame", "open 1031 @ mainFrame", "close 1031", "close 1053"}));
+    EXPECT_GT(shell.state.progress.cycleCount.load(), 0);
+    EXPECT_EQ(shell.menuLocks, (std::array<std::int16_t, 7>{}));
 }
 
 TEST_F(NewChain, TakesTypedNamesWholeAndShowsThemAtTheNextOpening) {

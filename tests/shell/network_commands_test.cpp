@@ -5,108 +5,26 @@
 // settings' round trip and the language switch, and Stop.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cmath>
-#include <condition_variable>
-#include <cstdio>
 #include <filesystem>
-#include <functional>
+#include <fstream>
 #include <limits>
 #include <map>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "datafiles/structure_file.h"
 #include "engine/create_network.h"
-#include "platform/testing/testing.h"
 #include "platform/windows.h"
-#include "resources/ids.h"
 #include "resources/program_messages.h"
-#include "shell/menu.h"
 #include "shell/workers.h"
-#include "tests/cli/run_cli.h"
+#include "tests/datafiles/small_tmpfs.h"
+#include "tests/shell/command_fixture.h"
 #include "tests/shell/state_snapshot.h"
-#include "tests/shell/test_program.h"
 #include "tests/support/series_fixture.h"
-#include "tests/support/temp_dir.h"
-#include "training/chains.h"
-#include "training/training_cycles.h"
 
 namespace quarvel::shell::testing {
 namespace {
-
-namespace test = platform::test;
-using namespace resources;
-using quarvel::test::readFile;
-using quarvel::test::runCli;
-using quarvel::test::TempDir;
-
-// A series of 12 values as 9 patterns for a network of 3 inputs and 1
-// output, one a line: (v[k], v[k+1], v[k+2] | v[k+3]); and two records to
-// propagate.
-std::string seriesText() {
-    std::vector<double> v;
-    for (int k = 0; k < 12; ++k) {
-        v.push_back(0.5 + 0.4 * std::sin(0.6 * k));
-    }
-    std::string text;
-    for (int k = 0; k < 9; ++k) {
-        char line[96];
-        std::snprintf(line, sizeof line, "%.6f %.6f %.6f %.6f\n", v[k], v[k + 1], v[k + 2], v[k + 3]);
-        text += line;
-    }
-    return text;
-}
-constexpr const char* kRecords = "0.2 0.4 0.6\n0.3 0.5 0.7\n";
-
-// What the CLI writes, the desktop program must write too: a trained 3-4-1
-// network (the hidden size counts its bias unit) and its training data.
-struct Files {
-    TempDir dir;
-    std::string training = dir.write("series.dat", seriesText());
-    std::string records = dir.write("records.dat", kRecords);
-    std::string network = dir.file("net.str");
-    Files() {
-        const auto run =
-            runCli({"new",  "--training",   training, "--observations", "9",    "--learn-rate", "0.5", "--tolerance",
-                    "0.05", "--max-cycles", "300",    "--inputs",       "3",    "--outputs",    "1",   "--hidden",
-                    "4",    "--seed",       "3",      "--save",         network});
-        EXPECT_EQ(run.exitStatus, 0) << run.err;
-    }
-};
-
-int invalidations(const TestProgram& program, Window window) {
-    int n = 0;
-    for (const Traced& t : program.trace()) {
-        n += t.event.kind == TraceKind::Invalidate && t.event.window == window && t.onMainThread;
-    }
-    return n;
-}
-
-[[maybe_unused]] void dump(const std::vector<test::BoxRecord>& boxes) {
-    for (const auto& b : boxes) {
-        std::fprintf(stderr, "BOX kind %d id %d title '%s' text '%s' result %d answered %d\n", int(b.kind), b.dialogId,
-                     b.title.c_str(), b.text.c_str(), b.result, int(b.answered));
-    }
-}
-
-void answerDialog(std::vector<std::pair<int, std::string>> fields, int button) {
-    test::answerNextDialog({std::move(fields), button, {}});
-}
-
-bool choose(TestProgram& program, int item) {
-    const bool chosen = test::chooseMenuItem(program.shell().mainFrame, item);
-    test::runUntilIdle();
-    return chosen;
-}
-
-void unlockAll(Shell& shell) {
-    clearMenuLocks(shell, kPropLoadItem, kSaveItem);
-}
 
 using Commands = ShellTest;
 
@@ -191,6 +109,81 @@ TEST_F(Commands, CancelEndsPropLoadAndPropagateWhereItIsPressed) {
         EXPECT_EQ(shell.state.results.predictions.count(), 0);
         EXPECT_EQ(test::takeBoxes().size(), 2u);
     }
+}
+
+// What 1033's Ok refuses, in either language: a box over the dialog, which
+// stays open with nothing run, written or changed.
+TEST_F(Commands, ThePropagationDialogRefusesWhatCannotRunAndStaysOpen) {
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> sizes;  // of the network Prop. Load opens
+        const char* resultFile;           // relative to the folder; "" for none typed
+        const char* runs;
+        const char* english;
+        const char* german;
+    };
+    const Case cases[] = {
+        {"EmptyName", {4, 1}, "", "1", "No file name was entered.", "Es wurde kein Dateiname eingegeben."},
+        {"NoInputs",
+         {1, 2},
+         "r.erg",
+         "0",
+         "This network has no inputs; there is nothing to propagate.",
+         "Dieses Netz hat keine Eingaben; es gibt nichts zu propagieren."},
+        {"MoreOutputsThanInputsForAForecast",
+         {2, 2},
+         "r.erg",
+         "2",
+         "A forecast needs at least as many inputs as outputs; this network has 1 inputs and 2 outputs.",
+         "Eine Vorhersage braucht mindestens so viele Eingaben wie Ausgaben; dieses Netz hat 1 Eingaben und 2 "
+         "Ausgaben."},
+    };
+    for (const bool german : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (german ? " in German" : " in English"));
+            const TempDir dir;
+            Network net;
+            ASSERT_TRUE(allocateNetwork(c.sizes, net).ok());
+            const std::string structure = dir.write("net.str", formatStructureFile(net, 0.5f));
+            const std::string records = dir.write("records.dat", "0.2 0.4 0.6\n");
+            const std::string earlier = dir.write("r.erg", "earlier");
+            TestProgram program({german ? "D" : "E"});
+            Shell& shell = program.shell();
+            StateSnapshot before;
+            test::answerNextFileBox(structure);
+            test::answerNextFileBox(records);
+            test::answerNextMessageBox(platform::MBID_OK);
+            const std::string typed = *c.resultFile != 0 ? dir.file(c.resultFile) : "";
+            test::answerNextDialog({{{kPropagationResultFile, typed}, {kPropagationRuns, c.runs}}, 0, [&](Window d) {
+                                        before = snapshot(shell, {earlier});
+                                        test::pressButton(d, kOkButton);
+                                        test::pressButton(d, kCancelButton);
+                                    }});
+            ASSERT_TRUE(choose(program, kPropLoadItem));
+            const auto boxes = test::takeBoxes();
+            ASSERT_EQ(boxes.size(), 4u);
+            EXPECT_EQ(boxes[2].dialogId, kPropagationDialog + (german ? kGermanOffset : 0));
+            EXPECT_EQ(boxes[2].result, kCancelButton) << "the dialog stays open after the refusal";
+            EXPECT_EQ(boxes[3].kind, test::BoxKind::MessageBox);
+            EXPECT_EQ(boxes[3].owner, boxes[2].window) << "the box stands over the dialog";
+            EXPECT_EQ(boxes[3].text, german ? c.german : c.english);
+            EXPECT_EQ(snapshot(shell, {earlier}), before) << differences(before, snapshot(shell, {earlier}));
+            EXPECT_EQ(shell.menuLocks[std::size_t(kPropagateItem - kPropLoadItem)], 1) << "no lock cleared";
+        }
+    }
+    // One step is no forecast: a network of more outputs than inputs
+    // propagates.
+    const TempDir dir;
+    Network net;
+    ASSERT_TRUE(allocateNetwork({2, 2}, net).ok());
+    TestProgram program;
+    test::answerNextFileBox(dir.write("net.str", formatStructureFile(net, 0.5f)));
+    test::answerNextFileBox(dir.write("records.dat", "0.2\n"));
+    answerDialog({{kPropagationResultFile, dir.file("r.erg")}, {kPropagationRuns, "1"}}, kOkButton);
+    ASSERT_TRUE(choose(program, kPropLoadItem));
+    EXPECT_EQ(test::takeBoxes().size(), 3u);
+    EXPECT_EQ(readFile(dir.file("r.erg")).substr(0, 4), "1 2\n");
+    EXPECT_EQ(program.shell().state.results.predictions.count(), 2);
 }
 
 // --- Refusals -----------------------------------------------------------
@@ -302,48 +295,6 @@ TEST_F(Commands, RefusalsShowTheirBoxInEitherLanguageAndChangeNothing) {
     }
 }
 
-// Holds a worker on its own thread at the first traced event that `at`
-// picks, until the test opens the gate.
-class Gate {
-public:
-    using Pick = std::function<bool(const TraceEvent&)>;
-    Gate(Shell& shell, Pick at) : pick_(std::move(at)) {
-        const TraceHook record = shell.trace;
-        const std::thread::id main = std::this_thread::get_id();
-        shell.trace = [this, record, main](const TraceEvent& e) {
-            record(e);
-            if (std::this_thread::get_id() != main) {
-                hold(e);
-            }
-        };
-    }
-    ~Gate() { open(); }
-    bool reached() {
-        std::lock_guard lock(mutex_);
-        return reached_;
-    }
-    void open() {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    void hold(const TraceEvent& e) {
-        std::unique_lock lock(mutex_);
-        if (reached_ || !pick_(e)) {
-            return;
-        }
-        reached_ = true;
-        changed_.wait(lock, [this] { return open_; });
-    }
-    Pick pick_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool reached_ = false;
-    bool open_ = false;
-};
-
 TEST_F(Commands, CommandsThatChangeWhatAWorkerUsesAreRefusedWhileItRuns) {
     TestProgram program;
     Shell& shell = program.shell();
@@ -388,6 +339,14 @@ TEST_F(Commands, CommandsThatChangeWhatAWorkerUsesAreRefusedWhileItRuns) {
     ASSERT_TRUE(choose(program, kAboutItem));
     EXPECT_EQ(shell.commandState, kAboutCommand);
     EXPECT_EQ(test::takeBoxes().at(0).dialogId, kAboutDialog);
+    test::answerNextDialog({{}, kCancelButton, {}});
+    ASSERT_TRUE(choose(program, kDefaultItem));
+    EXPECT_EQ(shell.commandState, kDefaultCommand);
+    EXPECT_EQ(test::takeBoxes().at(0).dialogId, kSettingsDialog + kGermanOffset);
+    test::answerNextFileBox(std::nullopt);
+    ASSERT_TRUE(choose(program, kCompareDataItem));
+    EXPECT_EQ(shell.commandState, kCompareDataCommand);
+    EXPECT_EQ(test::takeBoxes().at(0).kind, test::BoxKind::FileBox);
 
     test::answerNextDialog({{}, kResultsOk, {}});
     gate.open();
@@ -461,6 +420,104 @@ TEST_F(Commands, AResultOrStructureFileThatCannotBeWrittenLeavesEverythingAsItWa
     }
 }
 
+// A full disk: the result, structure and virtual files of the same names
+// that were written before stay as they were, and each box names its file.
+TEST_F(Commands, OnAFullDiskTheEarlierFilesOfTheSameNamesStay) {
+    const Files files;
+    std::filesystem::create_directory(files.dir.file("small"));
+    quarvel::test::SmallTmpfs disk(files.dir.file("small"), "16k");
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    }
+    TestProgram program;
+    Shell& shell = program.shell();
+    trainLikeTheCli(shell.state, files);
+    unlockAll(shell);
+    shell.virtualFolder = files.dir.file("small");
+    const std::string result = files.dir.file("small/result.erg");
+    const std::string structure = files.dir.file("small/net.str");
+    const std::string virtualFile = files.dir.file("small/virt1a.erg");
+    test::answerNextFileBox(files.records);
+    answerDialog({{kPropagationResultFile, result}, {kPropagationRuns, "0"}}, kOkButton);
+    ASSERT_TRUE(choose(program, kPropagateItem));
+    answerDialog({{kSaveStructureFile, structure}}, kOkButton);
+    ASSERT_TRUE(choose(program, kSaveItem));
+    ASSERT_TRUE(choose(program, kVirtuellItem));
+    ASSERT_TRUE(choose(program, kVirtPropItem));
+    shell.state.results.virtualRunNumber = 0;  // so that the next Virt.Prop writes virt1a.erg again
+    ASSERT_EQ(test::takeBoxes().size(), 3u);
+    {
+        std::ofstream filler(files.dir.file("small/filler"), std::ios::binary);
+        const std::string block(1024, '#');
+        for (int k = 0; k < 64 && filler.write(block.data(), block.size()); ++k) {
+            filler.flush();
+        }
+    }
+    const std::vector<std::string> kept{result, structure, virtualFile};
+    const StateSnapshot before = snapshot(shell, kept);
+    const auto expected = [](const std::string& file) {
+        return "The file \"" + file + "\" cannot be written: the disk is full.";
+    };
+
+    test::answerNextFileBox(files.records);
+    answerOkThenCancel({{kPropagationResultFile, result}, {kPropagationRuns, "3"}});
+    ASSERT_TRUE(choose(program, kPropagateItem));
+    answerOkThenCancel({{kSaveStructureFile, structure}});
+    ASSERT_TRUE(choose(program, kSaveItem));
+    test::answerNextMessageBox(platform::MBID_OK);
+    ASSERT_TRUE(choose(program, kVirtPropItem));
+    const auto boxes = test::takeBoxes();
+    ASSERT_EQ(boxes.size(), 6u);
+    EXPECT_EQ(boxes[2].text, expected(result));
+    EXPECT_EQ(boxes[4].text, expected(structure));
+    EXPECT_EQ(boxes[5].text, expected(virtualFile));
+    StateSnapshot after = snapshot(shell, kept);
+    after.values["commandState"] = before.values.at("commandState");
+    EXPECT_EQ(after, before) << differences(before, after);
+}
+
+// A forecast that fails after its propagation (its larger file does not fit
+// on the disk): the propagation's file and values stay, the box names the
+// file, and 1033 closes as after a success, unlocking and repainting.
+TEST_F(Commands, AForecastThatFailsAloneKeepsThePropagationAndClosesTheDialog) {
+    const Files files;
+    std::filesystem::create_directory(files.dir.file("small"));
+    quarvel::test::SmallTmpfs disk(files.dir.file("small"), "16k");
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    }
+    // Half the disk taken: room for the propagation's file of two records,
+    // not for the forecast's 1000 lines beside it.
+    {
+        std::ofstream filler(files.dir.file("small/filler"), std::ios::binary);
+        filler << std::string(8192, '#');
+    }
+    const std::string cliResult = files.dir.file("cli.erg");
+    const auto cli = runCli(
+        {"propagate", "--structure", files.network, "--data", files.records, "--result", cliResult, "--runs", "0"});
+    ASSERT_EQ(cli.exitStatus, 0) << cli.err;
+    TestProgram program;
+    Shell& shell = program.shell();
+    const std::string result = files.dir.file("small/result.erg");
+    test::answerNextFileBox(files.network);
+    test::answerNextFileBox(files.records);
+    test::answerNextMessageBox(platform::MBID_OK);
+    answerDialog({{kPropagationResultFile, result}, {kPropagationRuns, "1000"}}, kOkButton);
+    const int chartBefore = invalidations(program, shell.chartFrame);
+    ASSERT_TRUE(choose(program, kPropLoadItem));
+    const auto boxes = test::takeBoxes();
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[2].dialogId, kPropagationDialog);
+    EXPECT_EQ(boxes[2].result, kOkButton) << "closed as after a success";
+    EXPECT_EQ(boxes[3].owner, boxes[2].window);
+    EXPECT_EQ(boxes[3].text, "The file \"" + result + "\" cannot be written: the disk is full.");
+    EXPECT_EQ(readFile(result), readFile(cliResult)) << "the propagation's file stays";
+    EXPECT_EQ(shell.state.results.predictions.count(), 2) << "the propagation's values stay, no forecast's";
+    EXPECT_EQ(shell.state.files.resultFileName, result);
+    EXPECT_EQ(shell.menuLocks, (std::array<std::int16_t, 7>{0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_GT(invalidations(program, shell.chartFrame), chartBefore);
+}
+
 TEST_F(Commands, LoadFailuresShowTheirBoxAndKeepTheStateAndNoFurtherBoxOpens) {
     const Files files;
     TestProgram program;
@@ -506,21 +563,6 @@ TEST_F(Commands, LoadFailuresShowTheirBoxAndKeepTheStateAndNoFurtherBoxOpens) {
 }
 
 // --- The virtual commands -------------------------------------------------
-
-// The state quarvel-cli virtual trains before its loop: net.str opened and
-// trained on the series with these entries.
-void trainLikeTheCli(AppState& state, const Files& files) {
-    state.files.structureFileName = files.network;
-    state.files.trainingFileName = files.training;
-    state.entries.observationCount = 9;
-    state.learning.enteredLearnRate = 0.5f;
-    state.learning.enteredTolerance = 0.05f;
-    state.learning.maxCycles = 300;
-    ASSERT_TRUE(prepareOpenedNetwork(state).ok());
-    ASSERT_TRUE(
-        runTrainingCycles(state.network, state.patterns, state.learning, state.progress, state.files.trainingFileName)
-            .ok());
-}
 
 TEST_F(Commands, VirtCycleWritesTheFilesOfTheCliAndEndsWithTheResults) {
     const Files files;
@@ -726,6 +768,7 @@ TEST_F(Commands, CompareDataLoadsTheRealResultsUpToTheirCapacity) {
         EXPECT_EQ(shell.state.results.realResultsRead, c.read);
         EXPECT_EQ(shell.state.results.realResults.size(), c.size);
         EXPECT_GT(invalidations(program, shell.chartFrame), chartBefore);
+        EXPECT_EQ(shell.menuLocks, (std::array<std::int16_t, 7>{0, 1, 1, 1, 1, 1, 1})) << "no lock cleared";
         const auto boxes = test::takeBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].title, "Real Result File");
@@ -762,6 +805,7 @@ TEST_F(Commands, AboutShowsTheSameDialogInBothLanguagesAndExitClosesTheMainWindo
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].dialogId, kAboutDialog);
         EXPECT_EQ(boxes[0].title, "Information");
+        EXPECT_EQ(shell.menuLocks, (std::array<std::int16_t, 7>{0, 1, 1, 1, 1, 1, 1})) << "no lock cleared";
 
         ASSERT_TRUE(choose(program, kExitItem));
         EXPECT_EQ(shell.commandState, kAboutCommand) << "Exit leaves the code";
@@ -874,6 +918,14 @@ TEST_F(Commands, TheLanguageFieldSwitchesEveryTextOnlyForAnUppercaseD) {
         EXPECT_EQ(boxes[0].title, c.german ? "Werte für ErgDarstellung" : "Parameter for presentation");
         EXPECT_EQ(boxes[0].items.at(kSettingsLanguage), c.german ? "D " : "");
         EXPECT_EQ(boxes[1].title, c.german ? "Datei mit realen Ergebnissen" : "Real Result File");
+        std::vector<std::string> buttons = boxes[1].buttons;
+        for (std::string& text : buttons) {
+            std::erase(text, '~');  // the file box sets its mnemonic only at times
+        }
+        std::sort(buttons.begin(), buttons.end());
+        const std::vector<std::string> expectedButtons =
+            c.german ? std::vector<std::string>{"Abbrechen", "Öffnen"} : std::vector<std::string>{"Cancel", "Open"};
+        EXPECT_EQ(buttons, expectedButtons) << "Qt's own texts follow the language too";
         EXPECT_EQ(boxes[2].text, c.german ? "„Speichern“ braucht ein Netz; legen Sie zuerst mit „Neu“ eines an oder "
                                             "laden Sie eines mit „Öffnen“."
                                           : "\"Save\" needs a network; build one with \"New\" or open one with "
@@ -886,19 +938,77 @@ TEST_F(Commands, TheLanguageFieldSwitchesEveryTextOnlyForAnUppercaseD) {
     }
 }
 
-TEST_F(Commands, CancelAndHelpInTheSettingsChangeNothing) {
-    for (const int button : {kCancelButton, kHelpButton}) {
+TEST_F(Commands, CancelHelpAndEscapeInTheSettingsChangeNothing) {
+    // 0: Escape pressed in the language field, where the focus starts.
+    for (const int button : {kCancelButton, kHelpButton, 0}) {
+        SCOPED_TRACE(button);
         TestProgram program;
         Shell& shell = program.shell();
         const StateSnapshot before = snapshot(shell);
-        answerDialog({{kSettingsLanguage, "D"}, {kSettingsMaxCycles, "7"}}, button);
+        test::answerNextDialog({{{kSettingsLanguage, "D"}, {kSettingsMaxCycles, "7"}}, button, [button](Window d) {
+                                    if (button == 0) {
+                                        test::pressEscape(d);
+                                    }
+                                }});
+        const int chartBefore = invalidations(program, shell.chartFrame);
         ASSERT_TRUE(choose(program, kDefaultItem));
         StateSnapshot after = snapshot(shell);
         after.values["commandState"] = before.values.at("commandState");
         EXPECT_EQ(after, before) << differences(before, after);
         EXPECT_EQ(program.count(TraceKind::Post, resources::msgSettingsChanged), 0);
-        test::takeBoxes();
+        EXPECT_EQ(invalidations(program, shell.chartFrame), chartBefore) << "the chart has nothing new to show";
+        const auto boxes = test::takeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].focus, kSettingsLanguage);
+        EXPECT_EQ(boxes[0].result, button == 0 ? kCancelButton : button);
     }
+}
+
+// 1220 while a virtual loop runs: the cycle limit, the virtual runs and the
+// steps reach it at once; the priority waits for the next worker.
+TEST_F(Commands, SettingsChangedWhileALoopRunsReachItLiveAndThePriorityTheNextWorker) {
+    const Files files;
+    TestProgram program;
+    Shell& shell = program.shell();
+    trainLikeTheCli(shell.state, files);
+    shell.state.learning.errorTolerance = 0.0f;  // never met: every training runs to the limit
+    shell.state.learning.learnRate = 0.5f;
+    shell.virtualFolder = files.dir.path().string();
+    unlockAll(shell);
+    Gate gate(shell, [](const TraceEvent& e) { return e.kind == TraceKind::Post && e.msg == resources::msgDrawChart; });
+    ASSERT_TRUE(choose(program, kVirtCycleItem));
+    ASSERT_TRUE(test::runUntil([&] { return gate.reached(); }));  // in step 1, after its cycle 6
+
+    answerDialog({{kSettingsMaxCycles, "7"},
+                  {kSettingsVirtualRuns, "2"},
+                  {kSettingsLearnRateStep, "0.125"},
+                  {kSettingsPriorityClass, "2"},
+                  {kSettingsPriorityDelta, "-10"}},
+                 kOkButton);
+    ASSERT_TRUE(choose(program, kDefaultItem));
+    test::answerNextDialog({{}, kResultsOk, {}});
+    gate.open();
+    ASSERT_TRUE(program.waitForWorkerDone());
+    EXPECT_EQ(shell.state.results.virtualRunNumber.load(), 2) << "two runs, not 25";
+    // Limit 7: each training ends after its cycle 8 (one more than the limit).
+    EXPECT_EQ(shell.state.progress.cycleCount.load(), 8);
+    // Step 1 had taken its step of 0 before the change; step 2 takes 0.125.
+    EXPECT_EQ(shell.state.learning.learnRate.load(), 0.375f);
+    EXPECT_EQ(readFile(files.dir.file("virt3a.erg")), "<missing>");
+
+    // The loop kept the priority it started with; the next worker takes the
+    // new one: class 2, delta -10 is nice 10 * 19 / 31 = 6.
+    test::answerNextDialog({{}, kResultsOk, {}});
+    ASSERT_TRUE(choose(program, kVirtStruItem));
+    ASSERT_TRUE(program.waitForWorkerDone());
+    std::vector<int> nices;
+    for (const Traced& t : program.trace()) {
+        if (t.event.kind == TraceKind::WorkBegin) {
+            nices.push_back(t.nice);
+        }
+    }
+    EXPECT_EQ(nices, (std::vector<int>{19, 6}));
+    test::takeBoxes();
 }
 
 // --- Stop -------------------------------------------------------------------

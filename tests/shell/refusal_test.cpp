@@ -5,6 +5,7 @@
 // menu locks each event clears.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <latch>
 #include <optional>
@@ -32,9 +33,23 @@ constexpr Locks kLocksAtStart{0, 1, 1, 1, 1, 1, 1};
 constexpr Locks kPropagateAndSaveCleared{0, 0, 1, 1, 1, 1, 0};
 constexpr Locks kAllCleared{};
 
-// How a user leaves a dialog without its Ok. Escape and the frame's close
-// reach the procedure as Cancel from no button.
-enum class Leave { Cancel, Help, Escape };
+// How a user leaves a dialog without its Ok: a button, or the Escape key
+// and the frame's close, which the procedure sees as Cancel from no button.
+enum class Leave { Cancel, Help, Escape, Close };
+
+const char* nameOf(Leave how) {
+    switch (how) {
+        case Leave::Cancel:
+            return "Cancel";
+        case Leave::Help:
+            return "Help";
+        case Leave::Escape:
+            return "Escape";
+        case Leave::Close:
+            return "the frame's close";
+    }
+    return "";
+}
 
 void leave(Window dialog, Leave how) {
     switch (how) {
@@ -45,9 +60,10 @@ void leave(Window dialog, Leave how) {
             test::pressButton(dialog, kHelpButton);
             break;
         case Leave::Escape:
-            // TODO: press Escape and close the frame through the platform's
-            // key seams once they exist.
-            platform::send(dialog, platform::WM_COMMAND, platform::DID_CANCEL, platform::CMDSRC_OTHER);
+            test::pressEscape(dialog);
+            break;
+        case Leave::Close:
+            test::closeBox(dialog);
             break;
     }
 }
@@ -89,8 +105,8 @@ TEST_F(Cancels, EveryDialogClosesWithoutStoringAndTheChainEnds) {
         {"SecondLayerSizes", kLayerSizesDialog, 3, kLayerSizesSize, kPropagateAndSaveCleared},
     };
     for (const auto& stage : stages) {
-        for (const Leave how : {Leave::Cancel, Leave::Help, Leave::Escape}) {
-            SCOPED_TRACE(std::string(stage.name) + " leave " + std::to_string(int(how)));
+        for (const Leave how : {Leave::Cancel, Leave::Help, Leave::Escape, Leave::Close}) {
+            SCOPED_TRACE(std::string(stage.name) + " left by " + nameOf(how));
             TestProgram program;
             test::runUntilIdle();
             test::takeBoxes();
@@ -99,14 +115,19 @@ TEST_F(Cancels, EveryDialogClosesWithoutStoringAndTheChainEnds) {
                 test::answerNextDialog(answers[k]);
             }
             StateSnapshot before;
+            bool openAfterReturn = false;
             test::answerNextDialog({{}, 0, [&](Window d) {
                                         before = snapshot(program.shell());
                                         test::typeText(d, stage.typedField, "9");
+                                        // No default button: Return in a field presses nothing.
+                                        test::pressReturn(d);
+                                        openAfterReturn = test::dialogTemplateId(d) != 0;
                                         leave(d, how);
                                     }});
             ASSERT_TRUE(test::chooseMenuItem(program.shell().mainFrame, kNewItem));
             test::runUntilIdle();
 
+            EXPECT_TRUE(openAfterReturn);
             const auto boxes = test::takeBoxes();
             ASSERT_EQ(boxes.size(), stage.okBefore + 1) << "no further dialog";
             EXPECT_EQ(boxes.back().dialogId, stage.dialog);
@@ -125,16 +146,20 @@ TEST_F(Cancels, EveryDialogClosesWithoutStoringAndTheChainEnds) {
 }
 
 TEST_F(Cancels, TheResultsDialogClosesByEveryButtonAndClearsTheLocks) {
-    for (const int button : {kResultsOk, kCancelButton, kHelpButton, 0}) {
+    // The buttons by their ids; Escape and the frame's close.
+    for (const int button : {kResultsOk, kCancelButton, kHelpButton, -1, -2}) {
         SCOPED_TRACE(button);
         TestProgram program;
         test::runUntilIdle();
         test::answerNextMessageBox(platform::MBID_OK);  // the training refused: no network
         Locks inside{};
+        bool openAfterReturn = false;
         test::answerNextDialog({{{kResultsCycles, "77"}}, 0, [&](Window d) {
                                     inside = program.shell().menuLocks;
-                                    if (button == 0) {
-                                        leave(d, Leave::Escape);
+                                    test::pressReturn(d);
+                                    openAfterReturn = test::dialogTemplateId(d) != 0;
+                                    if (button < 0) {
+                                        leave(d, button == -1 ? Leave::Escape : Leave::Close);
                                     } else {
                                         test::pressButton(d, button);
                                     }
@@ -142,6 +167,7 @@ TEST_F(Cancels, TheResultsDialogClosesByEveryButtonAndClearsTheLocks) {
         const StateSnapshot before = snapshot(program.shell());
         ASSERT_TRUE(startTrainingWorker(program.shell()));
         ASSERT_TRUE(program.waitForWorkerDone());
+        EXPECT_TRUE(openAfterReturn);
         EXPECT_EQ(inside, kLocksAtStart);
         EXPECT_EQ(program.shell().menuLocks, kAllCleared);
         StateSnapshot after = snapshot(program.shell());
@@ -217,6 +243,7 @@ TEST_F(ChainTest, ShapesThatCannotWorkAreRefusedAndCanBeCorrected) {
         const std::size_t at = c.dialog == kTrainingParamsDialog ? 0 : c.dialog == kLearnParamsDialog ? 1 : 2;
         bool stayedOpen = false;
         std::string kept;
+        int focusAfter = 0;
         StateSnapshot before;
         StateSnapshot whileOpen;
         const int ok = answers[at].button;
@@ -225,9 +252,12 @@ TEST_F(ChainTest, ShapesThatCannotWorkAreRefusedAndCanBeCorrected) {
             test::typeText(d, c.field, c.typed);
             before = snapshot(program.shell());
             test::answerNextMessageBox(platform::MBID_OK);
-            test::pressButton(d, ok);
+            // Ok with the keyboard, so that the focus is on it when the box shows.
+            platform::setDialogItemFocus(d, ok);
+            test::pressSpace(d);
             whileOpen = snapshot(program.shell());
             kept = platform::dialogItemText(d, c.field);
+            focusAfter = test::focusedItem(d);
             stayedOpen = !kept.empty() || std::string(c.typed).empty();
             test::typeText(d, c.field, c.corrected);
             test::pressButton(d, ok);
@@ -244,6 +274,7 @@ TEST_F(ChainTest, ShapesThatCannotWorkAreRefusedAndCanBeCorrected) {
 
         EXPECT_TRUE(stayedOpen);
         EXPECT_EQ(kept, c.typed);
+        EXPECT_EQ(focusAfter, c.field) << "the focus back in the field concerned";
         EXPECT_EQ(before, whileOpen) << differences(before, whileOpen);
         const auto boxes = test::takeBoxes();
         ASSERT_GE(boxes.size(), at + 3);
@@ -251,6 +282,9 @@ TEST_F(ChainTest, ShapesThatCannotWorkAreRefusedAndCanBeCorrected) {
         EXPECT_EQ(box.kind, test::BoxKind::MessageBox);
         EXPECT_EQ(box.title, "QUARVEL 1.0");
         EXPECT_EQ(box.text, c.text);
+        EXPECT_FALSE(box.icon);
+        EXPECT_EQ(box.buttons, std::vector<std::string>{"Ok"});
+        EXPECT_EQ(box.owner, boxes[at].window) << "owned by the dialog";
         const int next[] = {kLearnParamsDialog, kLayerSizesDialog, kResultsDialog};
         EXPECT_EQ(boxes[at + 2].dialogId, next[at] + (c.language[0] ? kGermanOffset : 0)) << "the chain goes on";
         if (at == 2) {
@@ -265,19 +299,23 @@ TEST_F(ChainTest, ShapesThatCannotWorkAreRefusedAndCanBeCorrected) {
 TEST_F(ChainTest, ATrainingDataFileThatCannotBeReadLeavesEverythingAsItWas) {
     const struct {
         const char* language;
-        const char* content;  // nullptr: the file does not exist
+        const char* content;  // nullptr: the file does not exist; "/": a folder; "": no name
         const char* title;
         const char* text;  // {f}: the file
         bool cancelButton;
     } cases[] = {
         {"", nullptr, "no file/keine Datei", "The file \"{f}\" cannot be opened: it does not exist.", true},
         {"D", nullptr, "no file/keine Datei", "Die Datei „{f}“ kann nicht geöffnet werden: sie existiert nicht.", true},
+        {"", "/", "no file/keine Datei", "The file \"{f}\" cannot be opened: it is a folder.", true},
+        {"D", "", "no file/keine Datei", "Es wurde kein Dateiname eingegeben.", true},
         {"", "0 0 0\n0 1\n", "QUARVEL 1.0", "The training data file \"{f}\" ends early: it holds 5 of 12 values.",
          false},
         {"D", "0 0 0\n0 1\n", "QUARVEL 1.0", "Die Trainingsdatei „{f}“ endet zu früh: sie enthält 5 von 12 Werten.",
          false},
         {"", "0 0 0\n0 x 1\n1 0 1\n1 1 0\n", "QUARVEL 1.0", "In the file \"{f}\", value 5 (line 2) is not a number.",
          false},
+        {"D", "0 0 0\n0 1 1\n1 inf 1\n1 1 0\n", "QUARVEL 1.0",
+         "In der Datei „{f}“ ist Wert 8 (Zeile 3) keine endliche Zahl.", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -296,17 +334,24 @@ TEST_F(ChainTest, ATrainingDataFileThatCannotBeReadLeavesEverythingAsItWas) {
         test::takeBoxes();
         program.shell().menuLocks = kLocksAtStart;  // to see that none is cleared
 
-        const std::string bad = c.content ? write("bad.dat", c.content) : file("missing.dat");
+        const std::string bad = c.content == nullptr ? file("missing.dat")
+                                : std::string(c.content) == "/"
+                                    ? std::filesystem::path(xorFile()).parent_path().string()
+                                : c.content[0] == '\0' ? std::string()
+                                                       : write("bad.dat", c.content);
         auto answers = newChainAnswers(bad);
         answers[0].fields[2].second = "3";
         StateSnapshot before;
         StateSnapshot whileOpen;
+        int focusAfter = 0;
         answers[2].button = 0;
         answers[2].action = [&](Window d) {
             before = snapshot(program.shell(), {xorFile()});
             test::answerNextMessageBox(c.cancelButton ? platform::MBID_CANCEL : platform::MBID_OK);
-            test::pressButton(d, kOkButton);
+            platform::setDialogItemFocus(d, kOkButton);
+            test::pressSpace(d);
             whileOpen = snapshot(program.shell(), {xorFile()});
+            focusAfter = test::focusedItem(d);
             test::pressButton(d, kCancelButton);
         };
         for (auto& a : answers) {
@@ -325,8 +370,14 @@ TEST_F(ChainTest, ATrainingDataFileThatCannotBeReadLeavesEverythingAsItWas) {
         EXPECT_EQ(boxes[3].kind, test::BoxKind::MessageBox);
         EXPECT_EQ(boxes[3].title, c.title);
         std::string text = c.text;
-        text.replace(text.find("{f}"), 3, bad);
+        if (const auto at = text.find("{f}"); at != std::string::npos) {
+            text.replace(at, 3, bad);
+        }
         EXPECT_EQ(boxes[3].text, text);
+        EXPECT_FALSE(boxes[3].icon);
+        const char* button = !c.cancelButton ? "Ok" : c.language[0] ? "Abbruch" : "Cancel";
+        EXPECT_EQ(boxes[3].buttons, std::vector<std::string>{button});
+        EXPECT_EQ(focusAfter, kLayerSizesSize);
         EXPECT_EQ(program.shell().menuLocks, kPropagateAndSaveCleared) << "only 1035's close clears";
 
         // Then a New with the good file trains.
@@ -348,34 +399,48 @@ TEST_F(ChainTest, ATrainingDataFileThatCannotBeReadLeavesEverythingAsItWas) {
 TEST_F(ChainTest, OpenWithAFileThatCannotBeReadKeepsTheNetworkValuesAndNames) {
     const struct {
         const char* name;
-        bool badStructure;  // else the training data file is missing
-        const char* text;
+        const char* language;
+        const char* structure;  // the structure file's content; nullptr: a good one
+        const char* text;       // {s}: the structure file, {t}: the training data file
         const char* title;
+        const char* button;
     } cases[] = {
-        {"structure file without N", true, "The file \"{s}\" is not a structure file: it does not begin with \"N\".",
-         "QUARVEL 1.0"},
-        {"training data missing", false, "The file \"{t}\" cannot be opened: it does not exist.",
-         "no file/keine Datei"},
+        {"structure file without N", "", "0.5 3\n3 3 1\n",
+         "The file \"{s}\" is not a structure file: it does not begin with \"N\".", "QUARVEL 1.0", "Ok"},
+        {"structure file declaring more weights than it holds", "D", "N0.5 2\n1 100000000\n\n 0.1\n",
+         "Die Strukturdatei „{s}“ gibt mehr Gewichte an, als sie enthalten kann.", "QUARVEL 1.0", "Ok"},
+        {"structure file with a weight that is not finite", "", "N0.5 3\n3 3 1\n0.1 0.2 nan 0 0 0 0 0 0 0 0 0\n",
+         "In the file \"{s}\", value 8 (line 3) is not a finite number.", "QUARVEL 1.0", "Ok"},
+        {"training data missing", "", nullptr, "The file \"{t}\" cannot be opened: it does not exist.",
+         "no file/keine Datei", "Cancel"},
+        {"training data missing, German", "D", nullptr,
+         "Die Datei „{t}“ kann nicht geöffnet werden: sie existiert nicht.", "no file/keine Datei", "Abbruch"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TestProgram program;
+        TestProgram program(c.language[0] ? std::vector<std::string>{c.language} : std::vector<std::string>{});
         test::runUntilIdle();
+        // The network of an earlier Open, which must survive.
+        const std::string earlier = xorStructureFile(3);
+        ASSERT_TRUE(
+            loadStructureFile(earlier, program.state().network, program.state().learning, program.state().results)
+                .ok());
         program.state().files.structureFileName = "old.str";
         program.state().files.trainingFileName = "old.dat";
         program.state().learning.learnRate = 0.125f;
-        const std::string structure = c.badStructure ? write("bad.str", "0.5 3\n3 3 1\n") : xorStructureFile(9);
-        const std::string training = c.badStructure ? xorFile() : file("missing.dat");
+        const bool badStructure = c.structure != nullptr;
+        const std::string structure = badStructure ? write("bad.str", c.structure) : xorStructureFile(9);
+        const std::string training = badStructure ? xorFile() : file("missing.dat");
         test::takeBoxes();
-        StateSnapshot before = snapshot(program.shell(), {structure});
+        StateSnapshot before = snapshot(program.shell(), {structure, earlier});
         StateSnapshot afterLoad;
         test::answerNextFileBox(structure);
         test::answerNextFileBox(training);
-        test::answerNextMessageBox(c.badStructure ? platform::MBID_OK : platform::MBID_CANCEL);
-        if (!c.badStructure) {
+        test::answerNextMessageBox(badStructure ? platform::MBID_OK : platform::MBID_CANCEL);
+        if (!badStructure) {
             test::answerNextDialog(
                 {{{kLearnParamsLearnRate, "0.5"}, {kLearnParamsObservations, "4"}}, 0, [&](Window d) {
-                     afterLoad = snapshot(program.shell(), {structure});
+                     afterLoad = snapshot(program.shell(), {structure, earlier});
                      test::pressButton(d, kLearnParamsOk);
                  }});
         }
@@ -388,11 +453,13 @@ TEST_F(ChainTest, OpenWithAFileThatCannotBeReadKeepsTheNetworkValuesAndNames) {
         EXPECT_EQ(box.title, c.title);
         std::string text = c.text;
         const auto at = text.find('{');
-        text.replace(at, 3, c.badStructure ? structure : training);
+        text.replace(at, 3, badStructure ? structure : training);
         EXPECT_EQ(box.text, text);
+        EXPECT_FALSE(box.icon);
+        EXPECT_EQ(box.buttons, std::vector<std::string>{c.button});
         EXPECT_EQ(program.shell().menuLocks, kPropagateAndSaveCleared) << "cleared before the load";
-        StateSnapshot after = snapshot(program.shell(), {structure});
-        if (c.badStructure) {
+        StateSnapshot after = snapshot(program.shell(), {structure, earlier});
+        if (badStructure) {
             EXPECT_EQ(boxes.size(), 3u) << "no 1503";
             after.values["menuLocks"] = before.values.at("menuLocks");
             after.values["commandState"] = before.values.at("commandState");
@@ -406,6 +473,19 @@ TEST_F(ChainTest, OpenWithAFileThatCannotBeReadKeepsTheNetworkValuesAndNames) {
             EXPECT_EQ(afterLoad, after) << differences(afterLoad, after);
             EXPECT_EQ(program.state().network.layerSizes, (std::vector<std::int32_t>{3, 3, 1}));
         }
+
+        // Then a New with a good file trains.
+        auto again = newChainAnswers(xorFile());
+        again[0].fields[2].second = "3";
+        for (auto& a : again) {
+            test::answerNextDialog(a);
+        }
+        test::answerNextDialog({{}, kResultsOk, {}});
+        ASSERT_TRUE(test::chooseMenuItem(program.shell().mainFrame, kNewItem));
+        ASSERT_TRUE(program.waitForWorkerDone());
+        EXPECT_GT(program.state().progress.cycleCount.load(), 0);
+        EXPECT_EQ(program.state().files.trainingFileName, xorFile());
+        test::takeBoxes();
     }
 }
 

@@ -84,6 +84,13 @@ env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY xvfb-run -a -s "-screen 0 1280x1024x24
     sleep 0.2
   done
   xdotool search --name "^${titles[3]}\$" >/dev/null 2>&1 && fail "Escape: 1031 still open after 30 s"
+  # With no window manager to hand it back, the program itself gives the
+  # keyboard back to the main window.
+  for try in $(seq 150); do
+    [[ $(xdotool getwindowfocus 2>/dev/null) == "$main" ]] && break
+    sleep 0.2
+  done
+  [[ $(xdotool getwindowfocus 2>/dev/null) == "$main" ]] || fail "Escape: the main window has not the keyboard after 30 s"
   sleep 0.5
   import -window "$main" after.png
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -62,18 +63,14 @@ Lines without(Lines lines, const std::string& line) {
     return lines;
 }
 
-Lines onThread(const Lines& lines, const std::string& prefix) {
+Lines onWorker(const Lines& lines) {
     Lines out;
     for (const std::string& l : lines) {
-        if (l.starts_with(prefix)) {
+        if (l.starts_with("worker: ")) {
             out.push_back(l);
         }
     }
     return out;
-}
-
-Lines onWorker(const Lines& lines) {
-    return onThread(lines, "worker: ");
 }
 
 // The hand-off that both kinds of worker share, around what happens inside
@@ -244,14 +241,16 @@ TEST_F(Workers, AVirtualLoopOfThreeStepsRepaintsBothWindowsAfterEachStep) {
     ASSERT_TRUE(program.waitForWorkerDone());
 
     // The worker only posts; the main window repaints itself and the chart
-    // (whose grid shows the new forecast) when the message arrives. The
-    // worker's lines may fall between the main thread's.
+    // (whose grid shows the new forecast) when the message arrives.
     const Lines steps(3, "worker: post resources::msgVirtualStepDone -> mainFrame");
     const Lines lines = since(program.handOffs(), start);
-    const Lines onMain = onThread(lines, "main: ");
     EXPECT_EQ(without(onWorker(lines), "worker: WM_DESTROY @ loopWorker"),
               onWorker(handOff("loopWorker", "resources::msgLoopWorkerReady", steps)));
     EXPECT_EQ(runNumbers, (std::vector<int>{1, 2, 3}));
+    // The main thread's own order; the worker's lines may fall in between.
+    Lines onMain;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(onMain),
+                 [](const std::string& l) { return l.starts_with("main: "); });
     for (std::size_t k = 0; k + 2 < onMain.size(); ++k) {
         if (onMain[k] == "main: resources::msgVirtualStepDone @ mainClient") {
             EXPECT_EQ(onMain[k + 1], "main: repaint mainFrame");

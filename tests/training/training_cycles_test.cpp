@@ -481,3 +481,24 @@ TEST(TrainingCycles, ADisplayThreadReadsTheProgressWhileTraining) {
 
 }  // namespace
 }  // namespace quarvel
+
+namespace quarvel {
+namespace {
+
+TEST(TrainingCycles, UpdatesWithThePenaltyOfTheLearningValues) {
+    // Input 1, target 1, weights 0.5 (bias) and 0.5, step 0.5, one cycle:
+    // o = logistic(1) = 0.7310586, δ = (o - 1)·o·(1 - o) = -0.0528771, so the
+    // plain update gives both weights 0.5 + 0.5·0.0528771 = 0.5264386; decay
+    // 0.1 takes (0.5·0.1)·0.5 = 0.025 off the weight that is not a bias weight.
+    for (const PenaltyKind kind : {PenaltyKind::None, PenaltyKind::Decay}) {
+        AppState state;
+        prepare(state, {2, 1}, {0.5f, 0.5f}, "1 1\n", 1, 0.5f, 0.0f, 0);
+        state.learning.penalty = {kind, 0.1f, 1.0f};
+        ASSERT_TRUE(train(state).status.ok());
+        EXPECT_NEAR(state.network.weights[0][0], 0.5264386f, 1e-6f);
+        EXPECT_NEAR(state.network.weights[0][1], kind == PenaltyKind::None ? 0.5264386f : 0.5014386f, 1e-6f);
+    }
+}
+
+}  // namespace
+}  // namespace quarvel

@@ -1,0 +1,222 @@
+// Seed ensembles on several threads: T networks, one per seed, trained side
+// by side on T threads (as new --seeds 1..T --jobs T does), for T = 1, 2, 4,
+// ... and the machine's number of cores. Each member trains a fixed number of
+// cycles over 1000 patterns, tolerance 0 so that every pattern is learned.
+//
+//   quarvel-ensemble-bench                         every case and the summary
+//   quarvel-ensemble-bench --benchmark_filter=12-8-1
+//
+// cups/thread = one member's connection updates per second of wall time: with
+// perfect scaling it stays that of one thread whatever T. The summary gives,
+// per shape and T, that throughput against one thread's, and the wall time of
+// T members against that of one, and how busy the T threads were: the CPU
+// time of the process over T times the wall time. On a machine that other
+// work shares, a thread that waits for a core holds up its iteration: the
+// threads are then less busy, and the throughput per thread drops with it.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <time.h>
+
+#include "engine/app_state.h"
+#include "forecasting/ensemble.h"
+
+namespace {
+
+using namespace quarvel;
+
+struct Shape {
+    int inputs;
+    int hidden;  // logistic hidden units, the bias unit not counted
+    int outputs;
+    int cycles;  // per member: about a tenth of a second on one core
+
+    std::string name() const {
+        return std::to_string(inputs) + "-" + std::to_string(hidden) + "-" + std::to_string(outputs);
+    }
+    double connections() const { return double(inputs + 1) * hidden + double(hidden + 1) * outputs; }
+};
+
+constexpr Shape kShapes[] = {{12, 8, 1, 400}, {50, 100, 10, 25}};
+constexpr int kPatterns = 1000;
+
+// The state new --seeds prepares: the entries of the shape, the learning
+// values and the patterns (inputs in [0, 1), targets in [0.1, 0.9], fixed
+// seed). The members make their networks from it.
+std::unique_ptr<AppState> prepare(const Shape& shape) {
+    auto state = std::make_unique<AppState>();
+    state->entries.layerCountEntry = 3;
+    state->entries.inputCountEntry = std::int16_t(shape.inputs);
+    state->entries.hiddenSizes[0] = std::int16_t(shape.hidden + 1);
+    state->entries.outputCountEntry = std::int16_t(shape.outputs);
+    state->learning.learnRate = 0.2f;
+    state->learning.errorTolerance = 0.0f;
+    state->learning.enteredLearnRate = 0.2f;
+    state->learning.enteredTolerance = 0.0f;
+    // The limit test lets one cycle more than the limit run.
+    state->learning.maxCycles.store(std::int16_t(shape.cycles - 1));
+    PatternBuffer& buffer = state->patterns;
+    buffer.width = shape.inputs + shape.outputs;
+    buffer.patternCount = kPatterns;
+    if (!buffer.values.allocate(std::size_t(kPatterns) * std::size_t(buffer.width))) {
+        return nullptr;
+    }
+    std::uint32_t seed = 12345;
+    for (int k = 0; k < kPatterns; ++k) {
+        float* v = buffer.pattern(k);
+        for (int j = 0; j < buffer.width; ++j) {
+            seed = seed * 1664525u + 1013904223u;
+            const float r = float(seed >> 8) / 16777216.0f;
+            v[j] = j < shape.inputs ? r : 0.1f + 0.8f * r;
+        }
+    }
+    return state;
+}
+
+double seconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+void trainEnsemble(benchmark::State& st, Shape shape, int threads) {
+    const std::unique_ptr<AppState> prepared = prepare(shape);
+    if (!prepared) {
+        st.SkipWithError("no memory for the patterns");
+        return;
+    }
+    double cpu = 0.0, wall = 0.0;
+    for (auto _ : st) {
+        const double cpu0 = seconds(CLOCK_PROCESS_CPUTIME_ID), wall0 = seconds(CLOCK_MONOTONIC);
+        std::vector<std::unique_ptr<AppState>> members;
+        if (!trainSeedEnsemble(*prepared, 1, std::int16_t(threads), threads, members).ok()) {
+            st.SkipWithError("training refused");
+            break;
+        }
+        benchmark::DoNotOptimize(members.back()->network.weights[1].block.data());
+        cpu += seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+        wall += seconds(CLOCK_MONOTONIC) - wall0;
+    }
+    st.counters["busy"] = wall > 0 ? cpu / (wall * threads) : 0.0;
+    st.counters["cups/thread"] = benchmark::Counter(shape.connections() * kPatterns * shape.cycles,
+                                                    benchmark::Counter::kIsIterationInvariantRate);
+}
+
+std::vector<int> threadCounts() {
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<int> counts;
+    for (int t = 1; t < cores; t *= 2) {
+        counts.push_back(t);
+    }
+    counts.push_back(cores);
+    return counts;
+}
+
+// The console output of the medians, then one line per shape and thread
+// count from the best repetition of each.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        std::vector<Run> shown;
+        for (const Run& run : runs) {
+            if (runs.size() == 1 || (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")) {
+                shown.push_back(run);
+            }
+        }
+        ConsoleReporter::ReportRuns(shown);
+        for (const Run& run : runs) {
+            const auto cups = run.counters.find("cups/thread");
+            if (run.error_occurred || cups == run.counters.end() || run.run_type != Run::RT_Iteration) {
+                continue;
+            }
+            // "Ensemble/<shape>/threads:<T>"
+            const std::string name = run.benchmark_name();
+            const auto first = name.find('/');
+            const auto second = name.find('/', first + 1);
+            const auto colon = name.find(':', second);
+            if (first == std::string::npos || second == std::string::npos || colon == std::string::npos) {
+                continue;
+            }
+            const int threads = std::atoi(name.c_str() + colon + 1);
+            // Other work on the machine only ever slows a run down.
+            Best& best = best_[name.substr(first + 1, second - first - 1)][threads];
+            if (double(cups->second.value) > best.cups) {
+                best.cups = double(cups->second.value);
+                const auto busy = run.counters.find("busy");
+                best.busy = busy == run.counters.end() ? 0.0 : double(busy->second.value);
+            }
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf(
+            "\nBest repetition of each case. per thread = cups/thread against one thread's; time = the wall "
+            "time of T members on T threads against one member on one.\n");
+        std::printf("%-12s %8s %16s %12s %8s %8s\n", "shape", "threads", "cups/thread", "per thread", "time", "busy");
+        for (const Shape& shape : kShapes) {
+            auto& byThreads = best_[shape.name()];
+            const double one = byThreads[1].cups;
+            for (const auto& [threads, best] : byThreads) {
+                std::printf("%-12s %8d %16.4g %11.1f%% %8.2f %7.0f%%\n", shape.name().c_str(), threads, best.cups,
+                            one > 0 ? 100.0 * best.cups / one : 0.0, best.cups > 0 ? one / best.cups : 0.0,
+                            100.0 * best.busy);
+            }
+        }
+    }
+
+private:
+    struct Best {
+        double cups = 0.0;
+        double busy = 0.0;
+    };
+    std::map<std::string, std::map<int, Best>> best_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (const Shape& shape : kShapes) {
+        for (const int threads : threadCounts()) {
+            benchmark::RegisterBenchmark(("Ensemble/" + shape.name() + "/threads:" + std::to_string(threads)).c_str(),
+                                         trainEnsemble, shape, threads)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+    }
+    // Three repetitions of at least 0.5 s each unless the command line says
+    // otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    const auto given = [&](const char* flag) {
+        return std::any_of(args.begin(), args.end(),
+                           [&](const char* a) { return std::strncmp(a, flag, std::strlen(flag)) == 0; });
+    };
+    std::string repetitions = "--benchmark_repetitions=3";
+    std::string minTime = "--benchmark_min_time=0.5";
+    if (!given("--benchmark_repetitions")) {
+        args.push_back(repetitions.data());
+    }
+    if (!given("--benchmark_min_time")) {
+        args.push_back(minTime.data());
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    argc = count;
+    argv = args.data();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

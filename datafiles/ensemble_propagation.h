@@ -1,0 +1,31 @@
+// Several networks of one shape used as one forecaster: for every record of a
+// propagation data file the mean of their outputs, and a multi-step forecast
+// that feeds that mean back as the newest inputs. The result file has the
+// layout of propagation.h; with one network it is the file runPropagation
+// and runForecast write, to the byte.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "datafiles/propagation.h"
+#include "engine/network.h"
+#include "engine/status.h"
+
+namespace quarvel {
+
+// Propagates the records of `dataFileName` through every member and writes
+// the mean outputs to `resultFileName`; with runs above 1 a forecast of that
+// many steps from the last record replaces them, as runPropagationChain does.
+// A mean is summed in double in member order and rounded to float once.
+// `values` receives every mean value written, in order. The members' layer
+// values are overwritten. Fails with BadShape for no members, members of
+// differing input or output counts, a network without inputs, and a forecast
+// with more outputs than inputs (all before anything is read); with
+// CannotOpen and CannotWrite naming the file. Nothing is written on failure.
+Status runEnsemblePropagation(std::vector<Network>& members, const std::string& dataFileName,
+                              const std::string& resultFileName, std::int16_t runs, std::vector<float>& values,
+                              PropagationOutcome* outcome = nullptr);
+
+}  // namespace quarvel
