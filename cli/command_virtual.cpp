@@ -5,6 +5,8 @@
 
 #include "cli/command.h"
 #include "cli/progress_line.h"
+#include "cli/training_modes.h"
+#include "cli/virtual_ensemble.h"
 #include "cli/virtual_run.h"
 
 namespace quarvel::cli {
@@ -42,6 +44,26 @@ Status runVirtualCommand(const VirtualOptions& options) {
     return success();
 }
 
+Status runVirtualEnsembleCommand(const VirtualOptions& options) {
+    VirtualEnsembleHooks hooks;
+    if (!options.json) {
+        hooks.trained = [](const std::vector<VirtualMember>& members) {
+            std::fputs(virtualMembersText(members).c_str(), stdout);
+        };
+        hooks.stepDone = [](const VirtualEnsembleStepReport& step) {
+            std::fputs(virtualEnsembleStepText(step).c_str(), stdout);
+            std::fflush(stdout);
+        };
+    }
+    VirtualEnsembleReport report;
+    if (Status s = runVirtualEnsemble(options, *options.seeds, options.jobs, hooks, report); !s) {
+        return s;
+    }
+    const std::string text = options.json ? virtualEnsembleJson(report).dump() + "\n" : virtualEnsembleText(report);
+    std::fputs(text.c_str(), stdout);
+    return success();
+}
+
 }  // namespace
 
 void bindVirtualCommand(CommandLine& commandLine) {
@@ -63,8 +85,20 @@ void bindVirtualCommand(CommandLine& commandLine) {
         .real("--learn-rate-step", o.learnRateStep, "lowers the learning rate the same way (default 0)")
         .text("--dir", o.dir, "folder for the virtual result files (default: the current directory)")
         .text("--save", o.save, "structure/weight file to write after the last step")
+        .custom(
+            "--seeds", [&o](const std::string& v) { o.seeds = parseSeedRange(v); },
+            "an ensemble: for every seed S in A..B, NAME.seedS.str of --structure NAME[.str] is trained and runs "
+            "the virtual loop of its own (its own window and retraining); each step's file holds the mean of "
+            "their forecasts and of their forecast inputs; --save NAME[.str] writes each as NAME.seedS.str",
+            "A..B")
+        .custom(
+            "--jobs", [&o](const std::string& v) { o.jobs = parseAtLeastOne(v, "--jobs"); },
+            "with --seeds: threads that run the networks (default: the machine's cores); the files are the same "
+            "whatever it is",
+            "J")
+        .needs("--jobs", "--seeds")
         .flag("--json", o.json, "print the report as one JSON object")
-        .runs([options] { return runVirtualCommand(*options); });
+        .runs([options] { return options->seeds ? runVirtualEnsembleCommand(*options) : runVirtualCommand(*options); });
 }
 
 }  // namespace quarvel::cli

@@ -70,9 +70,9 @@ nlohmann::json virtualStepJson(const VirtualStepReport& step) {
     };
 }
 
-std::string virtualStepText(const VirtualStepReport& step) {
-    std::string out = step.file + ": forecast";
-    for (float value : step.forecast) {
+std::string forecastText(const std::vector<float>& forecast) {
+    std::string out;
+    for (float value : forecast) {
         // The value the JSON report holds, so that both say the same.
         const nlohmann::json v = floatJson(value);
         if (v.is_null()) {
@@ -81,6 +81,11 @@ std::string virtualStepText(const VirtualStepReport& step) {
             appendf(out, " %f", v.get<double>());
         }
     }
+    return out;
+}
+
+std::string virtualStepText(const VirtualStepReport& step) {
+    std::string out = step.file + ": forecast" + forecastText(step.forecast);
     appendf(out, " (%d cycles, %s)\n", int(step.cycles), step.converged ? "converged" : "stopped at the cycle limit");
     return out;
 }

@@ -47,6 +47,9 @@ struct VirtualStepReport {
 };
 
 nlohmann::json virtualStepJson(const VirtualStepReport& step);
+// " 0.612345 0.500000": each value with six decimals after a blank, #NAN for one
+// that is not finite.
+std::string forecastText(const std::vector<float>& forecast);
 // "virt1a.erg: forecast 0.612345 (12 cycles, converged)\n"; a value that is
 // not finite as #NAN.
 std::string virtualStepText(const VirtualStepReport& step);

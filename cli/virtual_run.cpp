@@ -10,10 +10,10 @@ namespace {
 
 // The shape is checked against the steps asked for after the structure file
 // and before the observation count and the training file.
-Status feedsBack(const VirtualOptions& options, const Network& net) {
+Status feedsBack(const VirtualOptions& options, const std::string& structure, const Network& net) {
     if (options.steps > 0 && net.outputCount() > net.inputCount()) {
         return Error{ErrorKind::BadShape,
-                     options.structure,
+                     structure,
                      0,
                      0,
                      "holds a network of " + std::to_string(net.inputCount()) + " inputs and " +
@@ -46,14 +46,18 @@ Status runLoop(AppState& state, const VirtualOptions& options, const VirtualHook
 
 }  // namespace
 
-Status runVirtual(const VirtualOptions& options, const VirtualHooks& hooks, VirtualReport& report) {
-    AppState state;
-    state.files.structureFileName = options.structure;
+Status openVirtualNetwork(const VirtualOptions& options, const std::string& structure, AppState& state) {
+    state.files.structureFileName = structure;
     enterLearningEntries(state, options.learning);
     state.settings.virtualRuns = options.steps;
     state.learning.toleranceStep = options.toleranceStep;
     state.learning.learnRateStep = options.learnRateStep;
-    if (Status s = prepareOpenedNetwork(state, [&](const Network& net) { return feedsBack(options, net); }); !s) {
+    return prepareOpenedNetwork(state, [&](const Network& net) { return feedsBack(options, structure, net); });
+}
+
+Status runVirtual(const VirtualOptions& options, const VirtualHooks& hooks, VirtualReport& report) {
+    AppState state;
+    if (Status s = openVirtualNetwork(options, options.structure, state); !s) {
         return s;
     }
     TrainingOutcome outcome;

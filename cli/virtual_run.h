@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct VirtualOptions {
     std::string dir;   // empty: the current directory
     std::string save;  // empty: not saved
     bool json = false;
+    std::optional<SeedRange> seeds;  // an ensemble (cli/virtual_ensemble.h)
+    std::int32_t jobs = machineJobs();
 };
 
 // What the front end sees while the run goes on.
@@ -46,6 +49,13 @@ struct VirtualReport {
     std::string dir;    // "." for the current directory
     std::string saved;  // empty: not saved
 };
+
+// The state of `virtual` for the structure file `structure`: the options'
+// entries, steps and step sizes put in, then the network opened with its
+// training set, refusing, before the training file is read, one of more
+// outputs than inputs when steps are asked for. Fails as
+// prepareOpenedNetwork does.
+Status openVirtualNetwork(const VirtualOptions& options, const std::string& structure, AppState& state);
 
 // Opens the network (refusing, before the training file is read, one of more
 // outputs than inputs when steps are asked for), trains it, runs the loop and

@@ -37,10 +37,6 @@ Status checkMembers(const std::vector<Network>& members, std::int16_t runs) {
     return success();
 }
 
-float memberMean(const std::vector<double>& sums, std::size_t members, std::size_t i) {
-    return float(sums[i] / double(members));
-}
-
 // Runs every member on `input` (n values) and puts their mean into `mean`.
 void propagateMean(std::vector<Network>& members, const std::vector<float>& input, std::vector<float>& mean) {
     std::vector<double> sums(mean.size(), 0.0);
@@ -56,7 +52,7 @@ void propagateMean(std::vector<Network>& members, const std::vector<float>& inpu
         }
     }
     for (std::size_t i = 0; i < mean.size(); ++i) {
-        mean[i] = memberMean(sums, members.size(), i);
+        mean[i] = ensembleMean(sums[i], members.size());
     }
 }
 
@@ -143,7 +139,7 @@ Status runEnsemblePropagation(std::vector<Network>& members, const std::string& 
         }
     }
     for (std::size_t i = 0; i < mean.size(); ++i) {
-        mean[i] = memberMean(sums, members.size(), i);
+        mean[i] = ensembleMean(sums[i], members.size());
     }
     PropagationOutcome result;
     std::vector<float> written;

@@ -5,6 +5,7 @@
 // and runForecast write, to the byte.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,13 @@
 #include "engine/status.h"
 
 namespace quarvel {
+
+// One value of the ensemble's mean: `sum`, the members' values added in
+// double in member order, over the number of members, rounded to float once.
+// With one member it is that member's value. Cannot fail.
+inline float ensembleMean(double sum, std::size_t members) {
+    return float(sum / double(members));
+}
 
 // Propagates the records of `dataFileName` through every member and writes
 // the mean outputs to `resultFileName`; with runs above 1 a forecast of that

@@ -1,6 +1,7 @@
 #include "datafiles/virtual_forecast.h"
 
 #include <filesystem>
+#include <span>
 #include <vector>
 
 #include "datafiles/file_io.h"
@@ -44,14 +45,65 @@ Status checkSlide(const Network& net, const PatternBuffer& patterns, const std::
     return success();
 }
 
-std::string pathIn(const std::string& folder, const std::string& name) {
-    return folder.empty() ? name : (std::filesystem::path(folder) / name).string();
+// Puts the prepared forecast input into the input layer and runs the network.
+void propagatePrepared(Network& net) {
+    Matrix& input = net.outputs.front();
+    const Matrix& prepared = net.savedOutputs.front();
+    for (std::int32_t j = 0; j <= net.inputCount(); ++j) {
+        input[j] = prepared[j];
+    }
+    input[0] = 1.0f;
+    forwardPass(net);
+}
+
+std::span<const float> inputsOf(const Network& net) {
+    return {net.outputs.front().block.data() + 1, std::size_t(net.inputCount())};
+}
+
+std::vector<float> forecastOf(const Network& net) {
+    const float* output = net.outputs.back().block.data();
+    return {output, output + net.outputCount()};
+}
+
+// `refused` begins the message: what cannot be done.
+Status checkPrepared(const Network& net, const Results& results, const std::string& path, const std::string& refused) {
+    if (!net.exists()) {
+        return Error{ErrorKind::NotReady, path, 0, 0, refused + ": there is no network", kExitFailure};
+    }
+    if (!results.forecastInputPrepared) {
+        return Error{ErrorKind::NotReady,
+                     path,
+                     0,
+                     0,
+                     refused +
+                         ": no forecast input has been prepared; the training "
+                         "window must slide first (since the network was created or opened)",
+                     kExitFailure};
+    }
+    return success();
 }
 
 }  // namespace
 
 std::string virtualFileName(std::int16_t runNumber) {
     return "virt" + std::to_string(runNumber) + "a.erg";
+}
+
+std::string virtualResultPath(const std::string& folder, std::int16_t runNumber) {
+    const std::string name = virtualFileName(runNumber);
+    return folder.empty() ? name : (std::filesystem::path(folder) / name).string();
+}
+
+std::string virtualResultText(std::span<const float> inputs, std::span<const float> forecast) {
+    std::string content = std::to_string(inputs.size()) + " " + std::to_string(forecast.size()) + "\n";
+    for (float v : inputs) {
+        appendValue(content, v);
+    }
+    content += kResultSeparator;
+    for (float v : forecast) {
+        appendValue(content, v);
+    }
+    return content;
 }
 
 Status slideTrainingWindow(Network& net, PatternBuffer& patterns, Results& results,
@@ -92,41 +144,15 @@ Status slideTrainingWindow(Network& net, PatternBuffer& patterns, Results& resul
 Status runVirtualPropagation(Network& net, Results& results, SharedText& virtualResultFileName,
                              const std::string& folder) {
     const std::string name = virtualFileName(results.virtualRunNumber.load(relaxed));
-    const std::string path = pathIn(folder, name);
-    if (!net.exists()) {
-        return Error{ErrorKind::NotReady, path, 0, 0, "cannot be written: there is no network", kExitFailure};
-    }
-    if (!results.forecastInputPrepared) {
-        return Error{ErrorKind::NotReady,
-                     path,
-                     0,
-                     0,
-                     "cannot be written: no forecast input has been prepared; the training "
-                     "window must slide first (since the network was created or opened)",
-                     kExitFailure};
+    const std::string path = virtualResultPath(folder, results.virtualRunNumber.load(relaxed));
+    if (Status s = checkPrepared(net, results, path, "cannot be written"); !s) {
+        return s;
     }
     Status s = runKeepingLayerValues(net, path, [&](const LayerValues& before) {
-        const std::int32_t n = net.inputCount();
-        const std::int32_t m = net.outputCount();
-        Matrix& input = net.outputs.front();
-        const Matrix& output = net.outputs.back();
-        const Matrix& prepared = net.savedOutputs.front();
-        for (std::int32_t j = 0; j <= n; ++j) {
-            input[j] = prepared[j];
-        }
-        std::string content = std::to_string(n) + " " + std::to_string(m) + "\n";
-        input[0] = 1.0f;
-        for (std::int32_t j = 1; j <= n; ++j) {
-            appendValue(content, input[j]);
-        }
-        forwardPass(net);
-        content += kResultSeparator;
-        std::vector<float> values;
-        for (std::int32_t i = 0; i < m; ++i) {
-            appendValue(content, output[i]);
-            values.push_back(output[i]);
-        }
-        return commitRunResults(net, results.predictions, before, path, content, values);
+        propagatePrepared(net);
+        const std::vector<float> values = forecastOf(net);
+        return commitRunResults(net, results.predictions, before, path, virtualResultText(inputsOf(net), values),
+                                values);
     });
     if (s) {
         virtualResultFileName.set(name);
@@ -141,6 +167,26 @@ Status runNextVirtualPropagation(Network& net, Results& results, SharedText& vir
     Status s = runVirtualPropagation(net, results, virtualResultFileName, folder);
     if (!s) {
         results.virtualRunNumber.store(previous, relaxed);
+    }
+    return s;
+}
+
+Status propagateNextVirtualForecast(Network& net, Results& results) {
+    if (Status s = checkPrepared(net, results, "", "the virtual forecast cannot be made"); !s) {
+        return s;
+    }
+    Status s = runKeepingLayerValues(net, "", [&](const LayerValues& before) {
+        propagatePrepared(net);
+        const std::vector<float> values = forecastOf(net);
+        Status stored = results.predictions.append(values);
+        if (!stored) {
+            before.restore(net);
+        }
+        return stored;
+    });
+    if (s) {
+        const std::int16_t previous = results.virtualRunNumber.load(relaxed);
+        results.virtualRunNumber.store(std::int16_t(std::uint16_t(previous) + 1u), relaxed);
     }
     return s;
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,14 @@ namespace quarvel {
 // The bare name of virtual result file `runNumber`: "virt" + the number in
 // decimal + "a.erg". Cannot fail.
 std::string virtualFileName(std::int16_t runNumber);
+
+// Virtual result file `runNumber` inside `folder` (the bare name when the
+// folder is empty). Cannot fail.
+std::string virtualResultPath(const std::string& folder, std::int16_t runNumber);
+
+// The content of a virtual result file: the header "n m", a line feed, the n
+// forecast inputs and the m forecast values. Cannot fail.
+std::string virtualResultText(std::span<const float> inputs, std::span<const float> forecast);
 
 // Drops the oldest pattern of `patterns`, appends the pattern `net` processed
 // last (the input layer's inputs, then the output layer's values), prepares
@@ -57,6 +66,14 @@ Status runVirtualPropagation(Network& net, Results& results, SharedText& virtual
 // virtual propagation; on failure the number is put back.
 Status runNextVirtualPropagation(Network& net, Results& results, SharedText& virtualResultFileName,
                                  const std::string& folder);
+
+// Virt.Prop without its file, for a network whose forecast goes into a file
+// with others (forecasting/ensemble_virtual.h): propagates the prepared
+// forecast input as runVirtualPropagation does, appends the m outputs to
+// results.predictions and raises results.virtualRunNumber by one (16-bit).
+// Refuses as runVirtualPropagation does (NotReady) and fails with
+// OutOfMemory; on failure nothing is changed.
+Status propagateNextVirtualForecast(Network& net, Results& results);
 
 // Appends the m outputs of one virtual result file to `forecasts`. Fails as
 // readResultCounts does for the header, with BadShape for a file of other

@@ -59,6 +59,18 @@ Status checkVirtualLoopReady(const Network& net, const PatternBuffer& patterns, 
     return success();
 }
 
+Status trainVirtualStep(AppState& state, const TrainingHooks& training, TrainingEnd& how) {
+    if (Status s = slideTrainingWindow(state.network, state.patterns, state.results, state.files.trainingFileName);
+        !s) {
+        return s;
+    }
+    applyStepReduction(state.learning);
+    resetTrainingProgress(state.progress, state.patterns);
+    resetErrorHistory(state.progress);
+    return runTrainingCycles(state.network, state.patterns, state.learning, state.progress,
+                             state.files.trainingFileName, training, &how);
+}
+
 Status runVirtualLoop(AppState& state, const std::string& folder, const VirtualLoopHooks& hooks, VirtualLoopEnd* end) {
     if (end != nullptr) {
         *end = VirtualLoopEnd::Done;
@@ -81,17 +93,8 @@ Status runVirtualLoop(AppState& state, const std::string& folder, const VirtualL
         if (!(runs > state.results.virtualRunNumber.load(relaxed))) {
             return success();
         }
-        if (Status s = slideTrainingWindow(state.network, state.patterns, state.results, state.files.trainingFileName);
-            !s) {
-            return s;
-        }
-        applyStepReduction(state.learning);
-        resetTrainingProgress(state.progress, state.patterns);
-        resetErrorHistory(state.progress);
         TrainingEnd how = TrainingEnd::Converged;
-        if (Status s = runTrainingCycles(state.network, state.patterns, state.learning, state.progress,
-                                         state.files.trainingFileName, training, &how);
-            !s) {
+        if (Status s = trainVirtualStep(state, training, how); !s) {
             return s;
         }
         if (how == TrainingEnd::Stopped || hooks.stop.stop_requested()) {

@@ -61,6 +61,13 @@ enum class VirtualLoopEnd {
 // `trainingFileName`, the patterns' file). Reads only.
 Status checkVirtualLoopReady(const Network& net, const PatternBuffer& patterns, const std::string& trainingFileName);
 
+// The training of one step, without its forecast: slideTrainingWindow,
+// applyStepReduction, resetTrainingProgress and the error history reset,
+// then runTrainingCycles with `training`; `how` says how it ended. Fails as
+// those do; a diverged training has its weights put back, the slide and the
+// reduction stay.
+Status trainVirtualStep(AppState& state, const TrainingHooks& training, TrainingEnd& how);
+
 // The loop on the whole state: while settings.virtualRuns >
 // results.virtualRunNumber (16-bit, both read again at every
 // step), performs one step: slideTrainingWindow, applyStepReduction,

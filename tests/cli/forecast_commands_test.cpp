@@ -21,10 +21,10 @@ namespace {
 const float kW[3] = {0.25f, 0.5f, -0.75f};
 const std::string kStructure = "N0.500000 2\n3 1 \n\n   0.250000    0.500000   -0.750000 \n";
 
-float out(float a, float b) {
-    float sum = float(double(kW[0]) * 1.0);
-    sum = float(double(kW[1]) * double(a) + double(sum));
-    sum = float(double(kW[2]) * double(b) + double(sum));
+float out(float a, float b, const float (&w)[3] = kW) {
+    float sum = float(double(w[0]) * 1.0);
+    sum = float(double(w[1]) * double(a) + double(sum));
+    sum = float(double(w[2]) * double(b) + double(sum));
     return float(1.0 / (1.0 + std::exp(-double(sum))));
 }
 
@@ -128,6 +128,8 @@ TEST_P(CliForecastFailures, NameTheProblemAndWriteNothing) {
     dir.write("half.erg", "2 0.5\n0.1 0.2          0.3 \n");
     dir.write("huge.str", "N0.5 2\n2 1\n\n3.4e38 -3.4e38\n");  // cancelling for the input 1
     dir.write("ones.dat", "1 0\n1 0\n");
+    dir.write("mixed.seed1.str", "N0.5 2\n2 1\n\n0.1 0.2\n");  // huge.str's shape, small weights
+    dir.write("mixed.seed2.str", "N0.5 2\n2 1\n\n3.4e38 -3.4e38\n");
     std::filesystem::create_directory(dir.file("virt"));
     std::vector<std::string> args;
     for (std::string a : GetParam().args) {
@@ -195,6 +197,18 @@ INSTANTIATE_TEST_SUITE_P(
                         return a;
                     }(),
                     1, "the training diverged: the weights are no longer finite numbers"},
+        // The same in the second member of an ensemble: its step 1 writes no
+        // file and the message names the step's file and the seed.
+        FailureCase{"VirtualEnsembleStepDivergesInOneMember",
+                    [] {
+                        auto a = virtualArgs("@dir/mixed", "@dir/ones.dat");
+                        for (std::size_t k = 0; k + 1 < a.size(); ++k) {
+                            a[k + 1] = a[k] == "--learn-rate" ? "1e-30" : a[k] == "--tolerance" ? "0" : a[k + 1];
+                        }
+                        a.insert(a.end(), {"--learn-rate-step", "-3e38", "--seeds", "1..2"});
+                        return a;
+                    }(),
+                    1, "virt1a.erg: not written: the network of seed 2"},
         FailureCase{"VirtualStepNotANumber",
                     [] {
                         auto a = virtualArgs("@dir/net.str", "@dir/train.dat");
@@ -345,6 +359,67 @@ TEST(CliVirtual, WritesIntoTheCurrentDirectoryByDefault) {
     const float y0 = out(0.1f, 0.2f);
     EXPECT_EQ(readFile(dir.file("virt1a.erg")), "2 1\n0.200000 " + f(y0) + "         " + f(out(0.2f, y0)));
     EXPECT_TRUE(says(run.out, "virt1a.erg: forecast")) << run.out;
+}
+
+// virtual --seeds of two stored networks, learning rate 0 so that each keeps
+// its weights: each member forecasts from a window of its own, as the test
+// above works out for one, and each file holds the means of the two
+// members' inputs and forecasts.
+TEST(CliVirtual, AnEnsembleStepHoldsTheMeanOfItsMembersForecasts) {
+    TempDir dir;
+    const float kV[3] = {-0.5f, 1.0f, 0.25f};
+    dir.write("net.seed1.str", kStructure);
+    dir.write("net.seed2.str", "N0.500000 2\n3 1 \n\n  -0.500000    1.000000    0.250000 \n");
+    const std::string training = dir.write("train.dat", "0.1 0.2 0.3\n0.2 0.3 0.4\n");
+    std::filesystem::create_directory(dir.file("virt"));
+    const CliRun run = runCli({"virtual",
+                               "--structure",
+                               dir.file("net.str"),
+                               "--seeds",
+                               "1..2",
+                               "--jobs",
+                               "2",
+                               "--training",
+                               training,
+                               "--observations",
+                               "2",
+                               "--learn-rate",
+                               "0",
+                               "--tolerance",
+                               "0.5",
+                               "--max-cycles",
+                               "0",
+                               "--steps",
+                               "2",
+                               "--dir",
+                               dir.file("virt"),
+                               "--save",
+                               dir.file("after"),
+                               "--json"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const float a0 = out(0.2f, 0.3f), a1 = out(0.3f, a0), a2 = out(a0, a1);
+    const float b0 = out(0.2f, 0.3f, kV), b1 = out(0.3f, b0, kV), b2 = out(b0, b1, kV);
+    ASSERT_NE(f(a1), f(b1));
+    const auto mean = [](float a, float b) {
+        return float((double(a) + double(b)) / 2.0);
+    };
+    EXPECT_EQ(readFile(dir.file("virt/virt1a.erg")),
+              "2 1\n0.300000 " + f(mean(a0, b0)) + "         " + f(mean(a1, b1)));
+    EXPECT_EQ(readFile(dir.file("virt/virt2a.erg")),
+              "2 1\n" + f(mean(a0, b0)) + f(mean(a1, b1)) + "         " + f(mean(a2, b2)));
+    EXPECT_EQ(readFile(dir.file("virt/virt3a.erg")), "<missing>");
+    EXPECT_EQ(readFile(dir.file("after.seed2.str")), "N0.000000 2\n3 1 \n\n  -0.500000    1.000000    0.250000 \n");
+
+    const auto report = nlohmann::json::parse(run.out);
+    ASSERT_EQ(report["steps"].size(), 2u);
+    const nlohmann::json& step = report["steps"][1];
+    EXPECT_EQ(step["file"], "virt2a.erg");
+    EXPECT_EQ(step["forecast"].get<std::vector<float>>(), std::vector<float>{mean(a2, b2)});
+    EXPECT_EQ(step["members"][0]["seed"], 1);
+    EXPECT_EQ(step["members"][0]["forecast"].get<std::vector<float>>(), std::vector<float>{a2});
+    EXPECT_EQ(step["members"][1]["forecast"].get<std::vector<float>>(), std::vector<float>{b2});
+    EXPECT_EQ(report["members"][1]["structure"], dir.file("net.seed2.str"));
+    EXPECT_EQ(report["members"][1]["saved"], dir.file("after.seed2.str"));
 }
 
 // The series 0, 5, 10, 5, 0, 10 scaled from 0..10 to 0.1..0.9 is 0.1, 0.5,

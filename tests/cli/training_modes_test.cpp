@@ -1,6 +1,7 @@
 // quarvel-cli's training modes end to end: held-out stopping and penalties in
-// the report, seed ensembles that come out the same whatever --jobs, the
-// mean of several networks in propagate, and each bad option refused.
+// the report, seed ensembles (new, train, virtual) that come out the same
+// whatever --jobs, the mean of several networks in propagate, and each bad
+// option refused.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -119,6 +120,83 @@ TEST(CliTrainingModes, PropagateWritesTheMeanOfSeveralNetworks) {
     ASSERT_EQ(mean.size(), 2u);
     for (std::size_t k = 0; k < 2; ++k) {
         EXPECT_EQ(mean[k], float((double(a[k]) + double(b[k])) / 2.0));
+    }
+}
+
+// virtual with the members of new --seeds, into the folder `folder`.
+std::vector<std::string> virtualArgs(const TempDir& dir, const std::string& folder) {
+    std::filesystem::create_directory(dir.file(folder));
+    return {
+        "virtual",     "--training", dir.file("t.dat"),  "--observations", "12",           "--learn-rate", "0.5",
+        "--tolerance", "0.01",       "--tolerance-step", "0.002",          "--max-cycles", "60",           "--steps",
+        "5",           "--dir",      dir.file(folder)};
+}
+
+std::string stepFile(const TempDir& dir, const std::string& folder, int step) {
+    return readFile(dir.file(folder + "/virt" + std::to_string(step) + "a.erg"));
+}
+
+TEST(CliTrainingModes, VirtualWithSeedsIsTheSameWhateverTheJobsAndOneSeedIsPlainVirtual) {
+    TempDir dir;
+    ASSERT_EQ(runCli(with(newArgs(dir, "e.str"), {"--seeds", "1..3"})).exitStatus, 0);
+    for (const char* jobs : {"1", "4"}) {
+        const std::string j = std::string("j") + jobs;
+        const CliRun run = runCli(with(virtualArgs(dir, j), {"--structure", dir.file("e.str"), "--seeds", "1..3",
+                                                             "--jobs", jobs, "--save", dir.file(j + ".str")}));
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_NE(run.out.find("virt5a.erg: forecast"), std::string::npos) << run.out;
+    }
+    for (int step = 1; step <= 5; ++step) {
+        EXPECT_NE(stepFile(dir, "j1", step), "<missing>");
+        EXPECT_EQ(stepFile(dir, "j1", step), stepFile(dir, "j4", step)) << step;
+    }
+    EXPECT_EQ(stepFile(dir, "j1", 6), "<missing>");
+    for (int seed = 1; seed <= 3; ++seed) {
+        const std::string name = ".seed" + std::to_string(seed) + ".str";
+        EXPECT_EQ(readFile(dir.file("j1" + name)), readFile(dir.file("j4" + name))) << seed;
+    }
+
+    // A single seed is plain virtual of its member, to the byte.
+    ASSERT_EQ(runCli(with(virtualArgs(dir, "one"),
+                          {"--structure", dir.file("e"), "--seeds", "2..2", "--save", dir.file("one.str")}))
+                  .exitStatus,
+              0);
+    ASSERT_EQ(
+        runCli(with(virtualArgs(dir, "plain"), {"--structure", dir.file("e.seed2.str"), "--save", dir.file("p.str")}))
+            .exitStatus,
+        0);
+    for (int step = 1; step <= 5; ++step) {
+        EXPECT_EQ(stepFile(dir, "one", step), stepFile(dir, "plain", step)) << step;
+        EXPECT_NE(stepFile(dir, "one", step), stepFile(dir, "j1", step)) << step;
+    }
+    EXPECT_EQ(readFile(dir.file("one.seed2.str")), readFile(dir.file("p.str")));
+}
+
+TEST(CliTrainingModes, VirtualRefusesBadSeedsAndJobsAndWritesNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{"--seeds", "3..1"}, 2, "--seeds 3..1: the first seed may not exceed the last"},
+        {{"--seeds", "1-3"}, 2, "--seeds takes A..B, not 1-3"},
+        {{"--seeds", "1..3", "--jobs", "0"}, 2, "--jobs must be at least 1, not 0"},
+        {{"--jobs", "2"}, 2, "--jobs requires --seeds"},
+        {{"--seeds", "1..3"}, 1, "e.seed3.str"},  // a member that is not there
+    };
+    TempDir dir;
+    ASSERT_EQ(runCli(with(newArgs(dir, "e.str"), {"--seeds", "1..2"})).exitStatus, 0);
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir.file("virt"));
+        std::vector<std::string> args =
+            with(virtualArgs(dir, "virt"), {"--structure", dir.file("e.str"), "--save", dir.file("bad.str")});
+        const CliRun run = runCli(with(args, c.args));
+        EXPECT_EQ(run.exitStatus, c.status) << c.message << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.file("virt"))) << c.message;
+        EXPECT_EQ(readFile(dir.file("bad.seed1.str")), "<missing>") << c.message;
+        EXPECT_EQ(readFile(dir.file("bad.str")), "<missing>") << c.message;
     }
 }
 
