@@ -1,13 +1,35 @@
 # The steps of driving the real desktop program with xdotool as a user
 # would, under a virtual X server; sourced by the scripts that do it
 # (tests/shell/run_training.sh, run_commands.sh, scripts/chart-screenshot).
-# The sourcing script sets
+# The script that starts the virtual X server uses the first two functions;
+# the script that runs under it, the others. It sets
 #   pid           the program's process once it has started it;
 #   main          the main window once await has found it (menu, end_with_f3);
 #   fail_prefix   what a failure's line begins with (default "FAIL: ");
 #   visible_only  non-empty: only shown windows count for await and gone.
 # Each step that fails names the step ($1), ends the program and exits 1.
 # shellcheck shell=bash disable=SC2154  # pid and main: the sourcing script's
+
+# Exit status 77 (skipped) unless every tool named is installed.
+skip_without() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "skipped: $tool is not installed"
+      exit 77
+    fi
+  done
+}
+
+# Into a new folder /tmp/quarvel-$1-XXXXXX ($work), removed on exit, which
+# also holds the program's runtime folder.
+enter_work_folder() {
+  work=$(mktemp -d "/tmp/quarvel-$1-XXXXXX") || exit 1
+  trap 'rm -rf "$work"' EXIT
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  cd "$work" || exit 1
+}
 
 fail() {
   echo "${fail_prefix-FAIL: }$*" >&2

@@ -13,19 +13,10 @@ quarvel=$(realpath "$1")
 cli=$(realpath "$2")
 csv=$(realpath "$3")
 steps=$(realpath "$(dirname "$0")/../../scripts/xdotool-steps.sh")
-
-for tool in xvfb-run xdotool import compare; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d /tmp/quarvel-commands-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-cd "$work" || exit 1
+# shellcheck source=../../scripts/xdotool-steps.sh
+source "$steps" || exit 1
+skip_without xvfb-run xdotool import compare
+enter_work_folder commands
 
 # The example's first steps: 12 years in, the next year out; a network of 12
 # inputs, a hidden layer of 6 and 1 output.

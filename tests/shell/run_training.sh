@@ -10,21 +10,11 @@ set -uo pipefail
 quarvel=$(realpath "$1")
 shift
 steps=$(realpath "$(dirname "$0")/../../scripts/xdotool-steps.sh")
-
-for tool in xvfb-run xdotool import compare; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d /tmp/quarvel-training-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-printf '0 0 0\n0 1 1\n1 0 1\n1 1 0\n' >"$work/xor.dat"
-
-cd "$work" || exit 1
+# shellcheck source=../../scripts/xdotool-steps.sh
+source "$steps" || exit 1
+skip_without xvfb-run xdotool import compare
+enter_work_folder training
+printf '0 0 0\n0 1 1\n1 0 1\n1 1 0\n' >xor.dat
 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   quarvel=$0
   source "$1" || exit 1
