@@ -1,7 +1,10 @@
 // What the tests of the command chains share: a temporary folder with small
-// data files, and the answers a user gives in the parameter dialogs.
+// data files, the answers a user gives in the parameter dialogs, and a
+// training worker held before it runs.
 #pragma once
 
+#include <latch>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "engine/create_network.h"
 #include "platform/testing/testing.h"
 #include "resources/ids.h"
+#include "resources/program_messages.h"
 #include "tests/shell/test_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -62,6 +66,36 @@ inline void answerLearnParams(const std::string& learnRate, const std::string& t
                                       kLearnParamsOk,
                                       {}});
 }
+
+// Holds the next training worker at its msgTrainWorkerReady, before it
+// runs, until release(): meanwhile the program has a worker that runs.
+// Released at the latest when it goes, so that a test that fails early does
+// not leave the worker waiting; declare it after the TestProgram.
+class HeldWorker {
+public:
+    explicit HeldWorker(Shell& shell) {
+        shell.trace = [gate = gate_, traced = shell.trace](const TraceEvent& e) {
+            if (e.kind == TraceKind::Send && e.msg == resources::msgTrainWorkerReady) {
+                gate->wait();
+            }
+            traced(e);
+        };
+    }
+    HeldWorker(const HeldWorker&) = delete;
+    HeldWorker& operator=(const HeldWorker&) = delete;
+    ~HeldWorker() { release(); }
+
+    void release() {
+        if (!released_) {
+            released_ = true;
+            gate_->count_down();
+        }
+    }
+
+private:
+    std::shared_ptr<std::latch> gate_ = std::make_shared<std::latch>(1);
+    bool released_ = false;
+};
 
 // Every weight, matrix after matrix.
 inline std::vector<float> weightsOf(const Network& net) {

@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <latch>
 #include <optional>
 #include <string>
 #include <vector>
@@ -510,21 +509,14 @@ TEST_F(ChainTest, NewAndOpenAreRefusedWhileAWorkerRuns) {
         test::runUntilIdle();
         test::takeBoxes();
         Shell& shell = program.shell();
-        std::latch release(1);
-        const TraceHook traced = shell.trace;
-        shell.trace = [&release, traced](const TraceEvent& e) {
-            if (e.kind == TraceKind::Send && e.msg == resources::msgTrainWorkerReady) {
-                release.wait();
-            }
-            traced(e);
-        };
+        HeldWorker held(shell);
         shell.commandState = c.commandState;
         const StateSnapshot before = snapshot(shell);
         ASSERT_TRUE(startTrainingWorker(shell));
         test::answerNextMessageBox(platform::MBID_OK);
         c.act(shell);
         const StateSnapshot after = snapshot(shell);
-        release.count_down();
+        held.release();
         program.end();
 
         EXPECT_EQ(before, after) << differences(before, after);
@@ -539,14 +531,7 @@ TEST_F(ChainTest, TheLastUnitsDialogRefusesToStartASecondWorker) {
     TestProgram program;
     test::runUntilIdle();
     Shell& shell = program.shell();
-    std::latch release(1);
-    const TraceHook traced = shell.trace;
-    shell.trace = [&release, traced](const TraceEvent& e) {
-        if (e.kind == TraceKind::Send && e.msg == resources::msgTrainWorkerReady) {
-            release.wait();
-        }
-        traced(e);
-    };
+    HeldWorker held(shell);
     shell.state.entries.layerCountEntry = 3;
     shell.state.entries.inputCountEntry = 2;
     shell.state.entries.outputCountEntry = 1;
@@ -567,7 +552,7 @@ TEST_F(ChainTest, TheLastUnitsDialogRefusesToStartASecondWorker) {
                             }});
     shell.commandState = kNewCommand;
     onLayerSizes(shell);
-    release.count_down();
+    held.release();
     program.end();
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(before, whileOpen) << differences(before, whileOpen);
