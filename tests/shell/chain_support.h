@@ -37,6 +37,16 @@ public:
         return dir_.write("xor.str", formatStructureFile(net, 0.25f));
     }
 
+    // The entries 1504 stores for xor.dat: 3 layers, 2 inputs, 1 output, 4
+    // observations; the hidden layer's size is left as it is.
+    void enterXorEntries(AppState& state) {
+        state.entries.layerCountEntry = 3;
+        state.entries.inputCountEntry = 2;
+        state.entries.outputCountEntry = 1;
+        state.entries.observationCount = 4;
+        state.files.trainingFileName = xorFile();
+    }
+
     std::string write(const std::string& name, const std::string& content) { return dir_.write(name, content); }
     std::string file(const std::string& name) const { return dir_.file(name); }
 

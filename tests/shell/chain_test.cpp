@@ -264,12 +264,8 @@ TEST_F(ChainTest, TheResultsOpenOnTopOfADialogThatIsOpenWhenTheTrainingEnds) {
     test::runUntilIdle();
     Shell& shell = program.shell();
     HeldWorker held(shell);
-    shell.state.entries.layerCountEntry = 3;
-    shell.state.entries.inputCountEntry = 2;
-    shell.state.entries.outputCountEntry = 1;
+    enterXorEntries(shell.state);
     shell.state.entries.hiddenSizes[0] = 3;
-    shell.state.entries.observationCount = 4;
-    shell.state.files.trainingFileName = xorFile();
     shell.state.learning.enteredLearnRate = 0.5f;
     shell.state.learning.enteredTolerance = 0.05f;
     ASSERT_TRUE(prepareNewNetwork(shell.state).ok());

@@ -533,11 +533,7 @@ TEST_F(ChainTest, TheLastUnitsDialogRefusesToStartASecondWorker) {
     test::runUntilIdle();
     Shell& shell = program.shell();
     HeldWorker held(shell);
-    shell.state.entries.layerCountEntry = 3;
-    shell.state.entries.inputCountEntry = 2;
-    shell.state.entries.outputCountEntry = 1;
-    shell.state.entries.observationCount = 4;
-    shell.state.files.trainingFileName = xorFile();
+    enterXorEntries(shell.state);  // the hidden size not 3: a 3 kept from the Ok would show
     ASSERT_TRUE(startTrainingWorker(shell));
     test::takeBoxes();
     bool stayedOpen = false;
