@@ -38,6 +38,46 @@ Status run(const EvaluateEntries& e) {
     return success();
 }
 
+// The series and its spans.
+void bindSeriesOptions(Command& command, EvaluateOptions& o) {
+    command.text("--input", o.input, "the series: one value a line, or a CSV file with --column", kRequired)
+        .custom(
+            "--column", [&o](const std::string& v) { o.column = parseInt32(v, "--column"); },
+            "read column K (from 1) of a CSV file with a header line", "INT")
+        .custom(
+            "--year-column", [&o](const std::string& v) { o.yearColumn = parseInt32(v, "--year-column"); },
+            "the CSV column of the years (increasing); the spans are then given in years", "INT")
+        .int16("--inputs", o.inputs, "values before each target that are its inputs (n)", kRequired)
+        .int16("--outputs", o.outputs, "targets per window; evaluate forecasts one step ahead: 1 (default)")
+        .custom(
+            "--train", [&o](const std::string& v) { o.train = parseSpanEntry(v, "--train"); },
+            "the training span: targets FIRST:LAST (positions from 1, or years), both included", "FIRST:LAST")
+        .required("--train")
+        .repeated(
+            "--test", [&o](const std::string& v) { o.tests.push_back(parseSpanEntry(v, "--test")); },
+            "a test span after the training span; may be given several times", "FIRST:LAST");
+}
+
+// The network, its seeds and its training.
+void bindNetworkOptions(Command& command, EvaluateEntries& e) {
+    EvaluateOptions& o = e.options;
+    command
+        .custom(
+            "--hidden", [&o](const std::string& v) { o.model.hidden = parseInt16List(v, "--hidden"); },
+            "hidden layer sizes H1,H2,... (each counts its bias unit: --hidden 9 is a bias unit and 8 logistic "
+            "units)",
+            "INT,...")
+        .int16("--seed", e.seed, "random seed of the initial weights")
+        .custom(
+            "--seeds", [&e](const std::string& v) { e.seeds = parseSeedRange(v); },
+            "an ensemble: one network per seed A..B; the forecast is the mean of their outputs", "A..B")
+        .exactlyOne("--seed", "--seeds")
+        .real("--learn-rate", e.learning.learnRate, "step size of the weight update", kRequired)
+        .real("--tolerance", e.learning.tolerance, "tolerance on each output error", kRequired)
+        .int16("--max-cycles", e.learning.maxCycles,
+               "cycle limit of a training; it stops after one cycle more than this (default 4000)");
+}
+
 }  // namespace
 
 void bindEvaluateCommand(CommandLine& commandLine) {
@@ -54,36 +94,8 @@ void bindEvaluateCommand(CommandLine& commandLine) {
         "0.1..0.9, as series maps its input: the test values' range is then known to the scaling. The values "
         "are those series writes, so the network's figures equal those of series, new, propagate and "
         "compare.");
-    command.text("--input", o.input, "the series: one value a line, or a CSV file with --column", kRequired)
-        .custom(
-            "--column", [&o](const std::string& v) { o.column = parseInt32(v, "--column"); },
-            "read column K (from 1) of a CSV file with a header line", "INT")
-        .custom(
-            "--year-column", [&o](const std::string& v) { o.yearColumn = parseInt32(v, "--year-column"); },
-            "the CSV column of the years (increasing); the spans are then given in years", "INT")
-        .int16("--inputs", o.inputs, "values before each target that are its inputs (n)", kRequired)
-        .int16("--outputs", o.outputs, "targets per window; evaluate forecasts one step ahead: 1 (default)")
-        .custom(
-            "--train", [&o](const std::string& v) { o.train = parseSpanEntry(v, "--train"); },
-            "the training span: targets FIRST:LAST (positions from 1, or years), both included", "FIRST:LAST")
-        .required("--train")
-        .repeated(
-            "--test", [&o](const std::string& v) { o.tests.push_back(parseSpanEntry(v, "--test")); },
-            "a test span after the training span; may be given several times", "FIRST:LAST")
-        .custom(
-            "--hidden", [&o](const std::string& v) { o.model.hidden = parseInt16List(v, "--hidden"); },
-            "hidden layer sizes H1,H2,... (each counts its bias unit: --hidden 9 is a bias unit and 8 logistic "
-            "units)",
-            "INT,...")
-        .int16("--seed", e.seed, "random seed of the initial weights")
-        .custom(
-            "--seeds", [&e](const std::string& v) { e.seeds = parseSeedRange(v); },
-            "an ensemble: one network per seed A..B; the forecast is the mean of their outputs", "A..B")
-        .exactlyOne("--seed", "--seeds")
-        .real("--learn-rate", e.learning.learnRate, "step size of the weight update", kRequired)
-        .real("--tolerance", e.learning.tolerance, "tolerance on each output error", kRequired)
-        .int16("--max-cycles", e.learning.maxCycles,
-               "cycle limit of a training; it stops after one cycle more than this (default 4000)");
+    bindSeriesOptions(command, o);
+    bindNetworkOptions(command, e);
     bindTrainingModes(command, e.learning);
     command
         .custom(

@@ -31,7 +31,7 @@ Status runVirtualCommand(const VirtualOptions& options) {
                    std::to_string(options.steps) + ", cycle " + std::to_string(state.progress.cycleCount.load());
         });
         progress = &line;
-        const Status s = loop();
+        Status s = loop();
         progress = nullptr;
         return s;
     };

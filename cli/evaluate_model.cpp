@@ -125,9 +125,9 @@ std::vector<float> forecastSpan(std::vector<Network>& members, const std::vector
 
 std::vector<ModelSettings> selectionGrid(const ModelSettings& given) {
     std::vector<ModelSettings> grid;
-    for (const std::int16_t hidden : {3, 5, 9}) {
+    for (const std::int16_t hidden : {std::int16_t{3}, std::int16_t{5}, std::int16_t{9}}) {
         for (const float strength : {0.0f, 1e-4f, 1e-3f}) {
-            for (const std::int16_t seeds : {1, 8}) {
+            for (const std::int16_t seeds : {std::int16_t{1}, std::int16_t{8}}) {
                 ModelSettings m = given;
                 m.hidden = {hidden};
                 m.penalty =

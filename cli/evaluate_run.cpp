@@ -7,6 +7,7 @@ namespace {
 
 std::vector<double> inUnits(const std::vector<float>& scaled, const Scale& scale) {
     std::vector<double> out;
+    out.reserve(scaled.size());
     for (float v : scaled) {
         out.push_back(fromUnitRange(double(v), scale));
     }

@@ -106,7 +106,7 @@ Status scaleSeries(const SeriesOptions& options, std::vector<float>& series, std
 }
 
 SeriesFiles windowFiles(const std::vector<float>& series, std::int32_t n, std::int32_t m, std::size_t train) {
-    const std::size_t width = std::size_t(n + m);
+    const std::size_t width = std::size_t(n) + std::size_t(m);
     const std::size_t windows = series.size() >= width ? series.size() - width + 1 : 0;
     SeriesFiles files;
     for (std::size_t w = 0; w < windows; ++w) {

@@ -96,6 +96,58 @@ bool NumberScanner::readChar(char& c) {
     return true;
 }
 
+// The digits, point and exponent of a decimal or hexadecimal number, from
+// `p` characters after the position on, appended to `token` (which holds the
+// sign, if any); false when they make no number.
+bool NumberScanner::scanDigits(std::size_t& p, std::string& token, bool gotSign) {
+    auto next = [&]() -> int {
+        return peek(p);
+    };
+    auto take = [&](char c) {
+        token += c;
+        ++p;
+    };
+    bool hex = false;
+    bool gotDigit = false;
+    bool gotDot = false;
+    bool gotExponent = false;
+    char exponentChar = 'e';
+    if (next() == '0') {
+        take('0');
+        if (next() >= 0 && lower(char(next())) == 'x') {
+            take(char(next()));
+            hex = true;
+            exponentChar = 'p';
+        } else {
+            gotDigit = true;
+        }
+    }
+    for (int c = next(); c >= 0; c = next()) {
+        // Held whole until it ends, a token must stay short.
+        if (token.size() > kMaxTokenLength) {
+            return false;
+        }
+        const char ch = char(c);
+        if (isDigit(ch) || (!gotExponent && hex && isHexDigit(ch))) {
+            take(ch);
+            gotDigit = true;
+        } else if (gotExponent && token.back() == exponentChar && (ch == '-' || ch == '+')) {
+            take(ch);
+        } else if (gotDigit && !gotExponent && lower(ch) == exponentChar) {
+            token += exponentChar;
+            ++p;
+            gotExponent = gotDot = true;
+        } else if (!gotDot && ch == '.') {
+            take(ch);
+            gotDot = true;
+        } else {
+            break;
+        }
+    }
+    const std::size_t signLength = gotSign ? 1 : 0;
+    return !(token.size() > kMaxTokenLength || token.size() == signLength || (hex && token.size() == 2 + signLength));
+}
+
 // Follows the C library's scanf for "%f" character by character: what it
 // collects, where it stops, and when it fails, so that every file reads as it
 // always has. Takes nothing: the caller moves on by `length`.
@@ -144,51 +196,8 @@ bool NumberScanner::scanFloat(float& value, std::size_t& length) {
         if (next() >= 0 && lower(char(next())) == 'i' && !matchWord("inity")) {
             return false;
         }
-    } else {
-        bool hex = false;
-        bool gotDigit = false;
-        bool gotDot = false;
-        bool gotExponent = false;
-        char exponentChar = 'e';
-        if (next() == '0') {
-            take('0');
-            if (next() >= 0 && lower(char(next())) == 'x') {
-                take(char(next()));
-                hex = true;
-                exponentChar = 'p';
-            } else {
-                gotDigit = true;
-            }
-        }
-        for (int c = next(); c >= 0; c = next()) {
-            // Held whole until it ends, a token must stay short.
-            if (token.size() > kMaxTokenLength) {
-                return false;
-            }
-            const char ch = char(c);
-            if (isDigit(ch)) {
-                take(ch);
-                gotDigit = true;
-            } else if (!gotExponent && hex && isHexDigit(ch)) {
-                take(ch);
-                gotDigit = true;
-            } else if (gotExponent && token.back() == exponentChar && (ch == '-' || ch == '+')) {
-                take(ch);
-            } else if (gotDigit && !gotExponent && lower(ch) == exponentChar) {
-                token += exponentChar;
-                ++p;
-                gotExponent = gotDot = true;
-            } else if (!gotDot && ch == '.') {
-                take(ch);
-                gotDot = true;
-            } else {
-                break;
-            }
-        }
-        const std::size_t signLength = gotSign ? 1 : 0;
-        if (token.size() > kMaxTokenLength || token.size() == signLength || (hex && token.size() == 2 + signLength)) {
-            return false;
-        }
+    } else if (!scanDigits(p, token, gotSign)) {
+        return false;
     }
     if (!convert(token, value)) {
         return false;

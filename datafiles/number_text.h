@@ -40,7 +40,8 @@ class NumberScanner {
 public:
     explicit NumberScanner(std::string_view text) : text_(text) {}
     // Reads `in` `chunkSize` bytes at a time (tests make it small).
-    explicit NumberScanner(std::istream& in, std::size_t chunkSize = 64 * 1024) : in_(&in), chunkSize_(chunkSize) {}
+    explicit NumberScanner(std::istream& in, std::size_t chunkSize = std::size_t{64} * 1024)
+        : in_(&in), chunkSize_(chunkSize) {}
 
     // One float; false at the end of the text or at a token that is not a
     // number (valuesRead and the position then describe that token).
@@ -75,6 +76,7 @@ private:
     // The float at the position (not taken): its value and length; false
     // when the token there is not a number.
     bool scanFloat(float& value, std::size_t& length);
+    bool scanDigits(std::size_t& p, std::string& token, bool gotSign);
 
     std::string_view text_;  // the text, or the bytes of the stream held now
     std::size_t pos_ = 0;    // in text_

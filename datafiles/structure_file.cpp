@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "datafiles/file_io.h"
 #include "datafiles/number_text.h"
@@ -76,8 +77,14 @@ std::string formatStructureFile(const Network& net, float learnRate) {
 
 namespace {
 
-Status parse(NumberScanner& scan, const std::string& fileName, Network& net, float& learnRate,
-             std::optional<std::uint64_t> size) {
+Status withFile(const Status& s, const std::string& fileName) {
+    Error e = s.error();
+    e.file = fileName;
+    return e;
+}
+
+// The first line and the layer sizes: `rate` and `sizes`, checked as a shape.
+Status parseHeader(NumberScanner& scan, const std::string& fileName, float& rate, std::vector<std::int32_t>& sizes) {
     char first = 0;
     if (!scan.readChar(first) || first != 'N') {
         return Error{ErrorKind::NotAStructureFile,
@@ -88,7 +95,6 @@ Status parse(NumberScanner& scan, const std::string& fileName, Network& net, flo
                                         : "is not a structure file (it does not begin with \"N\")",
                      kExitNotAStructureFile};
     }
-    float rate = 0.0f;
     if (const ReadResult read = scan.readFiniteFloat(rate); read != ReadResult::Value) {
         return readFailure(fileName, scan, read, "the learning rate");
     }
@@ -104,7 +110,6 @@ Status parse(NumberScanner& scan, const std::string& fileName, Network& net, flo
                      "names " + std::to_string(layers) + " layers; a network has at least 2",
                      kExitFailure};
     }
-    std::vector<std::int32_t> sizes;
     for (std::int32_t l = 0; l < layers; ++l) {
         std::int32_t size = 0;
         if (!scan.readInt(size)) {
@@ -122,9 +127,73 @@ Status parse(NumberScanner& scan, const std::string& fileName, Network& net, flo
         sizes.push_back(size);
     }
     if (Status s = checkLayerSizes(sizes); !s) {
-        Error e = s.error();
-        e.file = fileName;
-        return e;
+        return withFile(s, fileName);
+    }
+    return success();
+}
+
+// The weights of a file of `size` bytes: a file too short for its header is
+// refused before the network that the header asks for is allocated.
+Status readBoundedWeights(NumberScanner& scan, const std::string& fileName, const std::vector<std::int32_t>& sizes,
+                          std::uint64_t declared, std::uint64_t size, Network& fresh) {
+    // Every weight takes a character and all but the last a separator.
+    const std::uint64_t rest = size > scan.offset() ? size - scan.offset() : 0;
+    const std::uint64_t room = (rest + 1) / 2;
+    if (declared > room) {
+        return Error{ErrorKind::TooManyWeights,
+                     fileName,
+                     0,
+                     0,
+                     "declares " + std::to_string(declared) + " weights, but the rest of the file holds at most " +
+                         std::to_string(room) + (room == 1 ? " value" : " values"),
+                     kExitFailure};
+    }
+    if (Status s = allocateNetwork(sizes, fresh); !s) {
+        return withFile(s, fileName);
+    }
+    for (Matrix& w : fresh.weights) {
+        if (Status s = readWeights(fileName, scan, w.block.data(), std::size_t(w.rows) * std::size_t(w.cols)); !s) {
+            return s;
+        }
+    }
+    return success();
+}
+
+// The weights of a stream of unknown length: read first, into memory that
+// grows with what was read, then the network is allocated.
+Status readStreamedWeights(NumberScanner& scan, const std::string& fileName, const std::vector<std::int32_t>& sizes,
+                           std::uint64_t declared, Network& fresh) {
+    std::vector<float> weights;
+    try {
+        for (std::uint64_t e = 0; e < declared; ++e) {
+            float w = 0.0f;
+            if (const ReadResult read = scan.readFiniteFloat(w); read != ReadResult::Value) {
+                return readFailure(fileName, scan, read, "a weight");
+            }
+            weights.push_back(w);
+        }
+    } catch (const std::bad_alloc&) {
+        return Error{ErrorKind::OutOfMemory, fileName, 0, 0, "not enough memory for a network of this size",
+                     kExitTrainingData};
+    }
+    if (Status s = allocateNetwork(sizes, fresh); !s) {
+        return withFile(s, fileName);
+    }
+    const float* from = weights.data();
+    for (Matrix& w : fresh.weights) {
+        const std::size_t n = std::size_t(w.rows) * std::size_t(w.cols);
+        std::copy(from, from + n, w.block.data());
+        from += n;
+    }
+    return success();
+}
+
+Status parse(NumberScanner& scan, const std::string& fileName, Network& net, float& learnRate,
+             std::optional<std::uint64_t> size) {
+    float rate = 0.0f;
+    std::vector<std::int32_t> sizes;
+    if (Status s = parseHeader(scan, fileName, rate, sizes); !s) {
+        return s;
     }
     // The shape check bounds the element count, so this sum cannot overflow.
     std::uint64_t declared = 0;
@@ -132,58 +201,10 @@ Status parse(NumberScanner& scan, const std::string& fileName, Network& net, flo
         declared += std::uint64_t(sizes[l]) * std::uint64_t(sizes[l + 1]);
     }
     Network fresh;
-    if (size.has_value()) {
-        // Every weight takes a character and all but the last a separator:
-        // a file too short for its header is refused before the network
-        // that the header asks for is allocated.
-        const std::uint64_t rest = *size > scan.offset() ? *size - scan.offset() : 0;
-        const std::uint64_t room = (rest + 1) / 2;
-        if (declared > room) {
-            return Error{ErrorKind::TooManyWeights,
-                         fileName,
-                         0,
-                         0,
-                         "declares " + std::to_string(declared) + " weights, but the rest of the file holds at most " +
-                             std::to_string(room) + (room == 1 ? " value" : " values"),
-                         kExitFailure};
-        }
-        if (Status s = allocateNetwork(sizes, fresh); !s) {
-            Error e = s.error();
-            e.file = fileName;
-            return e;
-        }
-        for (Matrix& w : fresh.weights) {
-            if (Status s = readWeights(fileName, scan, w.block.data(), std::size_t(w.rows) * std::size_t(w.cols)); !s) {
-                return s;
-            }
-        }
-    } else {
-        // A stream of unknown length: the weights are read first, into
-        // memory that grows with what was read.
-        std::vector<float> weights;
-        try {
-            for (std::uint64_t e = 0; e < declared; ++e) {
-                float w = 0.0f;
-                if (const ReadResult read = scan.readFiniteFloat(w); read != ReadResult::Value) {
-                    return readFailure(fileName, scan, read, "a weight");
-                }
-                weights.push_back(w);
-            }
-        } catch (const std::bad_alloc&) {
-            return Error{ErrorKind::OutOfMemory, fileName, 0, 0, "not enough memory for a network of this size",
-                         kExitTrainingData};
-        }
-        if (Status s = allocateNetwork(sizes, fresh); !s) {
-            Error e = s.error();
-            e.file = fileName;
-            return e;
-        }
-        const float* from = weights.data();
-        for (Matrix& w : fresh.weights) {
-            const std::size_t n = std::size_t(w.rows) * std::size_t(w.cols);
-            std::copy(from, from + n, w.block.data());
-            from += n;
-        }
+    Status read = size.has_value() ? readBoundedWeights(scan, fileName, sizes, declared, *size, fresh)
+                                   : readStreamedWeights(scan, fileName, sizes, declared, fresh);
+    if (!read) {
+        return read;
     }
     net = std::move(fresh);
     learnRate = rate;

@@ -1,76 +1,75 @@
 // The structure/weight file reader. A network it accepts must survive a
 // write/read round trip (the second writing gives the same bytes) and a
-// forward pass.
+// forward pass. The stream reader must agree with the text reader: with the
+// size known it gives the same network or the same message; without it (a
+// pipe) the same network or a failure.
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
-#include "datafiles/number_text.h"
 #include "datafiles/structure_file.h"
 #include "engine/forward_pass.h"
 #include "engine/network.h"
 
 namespace {
 
-// The header's weight count, when it declares more weights than the text can
-// hold at one value per two bytes. The reader allocates before it reads the
-// weights; until it compares the declaration with the file itself, such
-// inputs would only report the known out-of-memory, so they are skipped.
-bool declaresMoreThanItHolds(std::string_view text) {
-    if (text.empty() || text[0] != 'N') {
-        return false;
-    }
-    quarvel::NumberScanner scan(text.substr(1));
+struct Parsed {
+    quarvel::Status status;
+    std::string bytes;  // the network written again, when read
+};
+
+Parsed parseText(std::string_view text) {
+    quarvel::Network net;
     float rate = 0.0f;
-    std::int32_t layers = 0;
-    if (!scan.readFloat(rate) || !scan.readInt(layers) || layers < 2) {
-        return false;
+    Parsed p{quarvel::parseStructureFile(text, "fuzz.str", net, rate), {}};
+    if (p.status.ok()) {
+        p.bytes = quarvel::formatStructureFile(net, rate);
     }
-    const double room = double(text.size()) / 2.0;
-    if (layers > room) {
-        return true;
+    return p;
+}
+
+Parsed parseStream(std::string_view text, std::optional<std::uint64_t> size) {
+    std::istringstream in{std::string(text)};
+    quarvel::Network net;
+    float rate = 0.0f;
+    Parsed p{quarvel::parseStructureFile(in, "fuzz.str", net, rate, size), {}};
+    if (p.status.ok()) {
+        p.bytes = quarvel::formatStructureFile(net, rate);
     }
-    double weights = 0.0;
-    std::int32_t below = 0;
-    for (std::int32_t l = 0; l < layers; ++l) {
-        std::int32_t size = 0;
-        if (!scan.readInt(size) || size < 1) {
-            return false;
-        }
-        if (l > 0) {
-            weights += double(below) * double(size);
-        }
-        below = size;
+    return p;
+}
+
+void expectSame(const Parsed& a, const Parsed& b, bool sameMessage) {
+    if (a.status.ok() != b.status.ok() || a.bytes != b.bytes) {
+        std::abort();
     }
-    return weights > room;
+    if (sameMessage && !a.status.ok() && describe(a.status.error()) != describe(b.status.error())) {
+        std::abort();
+    }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (declaresMoreThanItHolds(text)) {
-        return -1;  // not added to the corpus
+    const Parsed fromText = parseText(text);
+    expectSame(fromText, parseStream(text, text.size()), true);
+    expectSame(fromText, parseStream(text, std::nullopt), false);
+    if (!fromText.status.ok()) {
+        return 0;
+    }
+    // Weights that are not finite cannot come from the reader, so everything
+    // it accepts must read back and write the same bytes.
+    const Parsed again = parseText(fromText.bytes);
+    if (!again.status.ok() || again.bytes != fromText.bytes) {
+        std::abort();
     }
     quarvel::Network net;
     float rate = 0.0f;
-    if (!quarvel::parseStructureFile(text, "fuzz.str", net, rate).ok()) {
-        return 0;
-    }
-    const std::string written = quarvel::formatStructureFile(net, rate);
-    quarvel::Network again;
-    float rateAgain = 0.0f;
-    const quarvel::Status reread = quarvel::parseStructureFile(written, "fuzz.str", again, rateAgain);
-    // Weights that are not finite are written as "#NAN" and cannot be read
-    // back; everything else must read back and write the same bytes.
-    if (reread.ok()) {
-        if (quarvel::formatStructureFile(again, rateAgain) != written) {
-            std::abort();
-        }
-    } else if (written.find('#') == std::string::npos) {
-        std::abort();
-    }
+    (void)quarvel::parseStructureFile(text, "fuzz.str", net, rate);
     for (std::int32_t k = 1; k < net.outputs[0].rows; ++k) {
         net.outputs[0][k] = 0.5f;
     }

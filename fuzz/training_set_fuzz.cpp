@@ -1,5 +1,10 @@
-// The training data reader, for a shape taken from the first three bytes.
+// The training data reader, for a shape taken from the first three bytes;
+// the stream reader must give the same patterns or the same message as the
+// text reader.
 #include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
 #include <string_view>
 
 #include "datafiles/training_set.h"
@@ -13,12 +18,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t inputs = data[1] % 16;
     const std::int32_t targets = data[2] % 4;
     const std::string_view text(reinterpret_cast<const char*>(data + 3), size - 3);
-    quarvel::PatternBuffer buffer;
-    if (quarvel::parseTrainingSet(text, "fuzz.dat", count, inputs, targets, buffer).ok()) {
-        // Every value of the buffer was read: touch them all.
-        volatile float sum = 0.0f;
-        for (std::size_t k = 0; k < buffer.valueCount(); ++k) {
-            sum = sum + buffer.values.data()[k];
+    quarvel::PatternBuffer fromText;
+    const quarvel::Status a = quarvel::parseTrainingSet(text, "fuzz.dat", count, inputs, targets, fromText);
+    std::istringstream in{std::string(text)};
+    quarvel::PatternBuffer fromStream;
+    const quarvel::Status b = quarvel::parseTrainingSet(in, "fuzz.dat", count, inputs, targets, fromStream);
+    if (a.ok() != b.ok() || (!a.ok() && describe(a.error()) != describe(b.error()))) {
+        std::abort();
+    }
+    if (a.ok()) {
+        if (fromText.valueCount() != fromStream.valueCount()) {
+            std::abort();
+        }
+        for (std::size_t k = 0; k < fromText.valueCount(); ++k) {
+            if (fromText.values.data()[k] != fromStream.values.data()[k]) {
+                std::abort();
+            }
         }
     }
     return 0;

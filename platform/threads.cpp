@@ -69,7 +69,7 @@ Thread startThread(std::function<void()> body, int priorityClass, int priorityDe
     auto handle = std::make_unique<Thread::Handle>();
     if (pthread_attr_setstacksize(&attributes, std::max<std::size_t>(kThreadStackBytes, PTHREAD_STACK_MIN)) == 0 &&
         pthread_create(&handle->thread, &attributes, runThread, start.get()) == 0) {
-        start.release();  // the thread owns it now
+        (void)start.release();  // the thread owns it now
         thread.handle_ = std::move(handle);
     }
     pthread_attr_destroy(&attributes);

@@ -10,7 +10,7 @@ namespace quarvel::platform {
 
 // Every thread started here gets this much stack (the C library and the
 // sanitizers need far more than the 16 KiB that once sufficed).
-inline constexpr std::size_t kThreadStackBytes = 1024 * 1024;
+inline constexpr std::size_t kThreadStackBytes = std::size_t{1024} * 1024;
 
 // A started thread. Joins in its destructor if nobody joined it before.
 class Thread {

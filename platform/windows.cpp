@@ -261,8 +261,8 @@ FrameWindows createFrame(const FrameTemplate& frameTemplate, WindowProc clientPr
     const Icon& icon = frameTemplate.icon;
     if (icon.width > 0 && icon.height > 0 &&
         icon.argb.size() == static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height)) {
-        const QImage image(reinterpret_cast<const uchar*>(icon.argb.data()), icon.width, icon.height, icon.width * 4,
-                           QImage::Format_ARGB32);
+        const QImage image(reinterpret_cast<const uchar*>(icon.argb.data()), icon.width, icon.height,
+                           qsizetype(icon.width) * 4, QImage::Format_ARGB32);
         state.widget->setWindowIcon(QIcon(QPixmap::fromImage(image.copy())));
     }
 

@@ -14,8 +14,11 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "plot/render.h"
 
@@ -77,6 +80,50 @@ QLineSeries* lineSeries(const QString& name, const QColor& colour, Qt::PenStyle 
     return series;
 }
 
+// The range of the values of `all`: 0 to 1 when there are none, widened by
+// 1 either way when they are all the same.
+std::pair<double, double> valueRange(const std::vector<QLineSeries*>& all) {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+    for (const QLineSeries* series : all) {
+        for (const QPointF& p : series->points()) {
+            low = std::min(low, p.y());
+            high = std::max(high, p.y());
+        }
+    }
+    if (!std::isfinite(low)) {
+        return {0.0, 1.0};
+    }
+    if (!(high > low)) {
+        return {low - 1.0, high + 1.0};
+    }
+    return {low, high};
+}
+
+// Adds the axes to `chart` and the lines of `all` on them.
+void addAxes(QChart& chart, const ForecastPlot& plot, const std::vector<QLineSeries*>& all) {
+    const auto [low, high] = valueRange(all);
+    auto* xAxis = new QValueAxis;
+    xAxis->setTitleText(QString::fromStdString(plot.xLabel));
+    const bool whole = std::all_of(plot.x.begin(), plot.x.end(), [](double v) { return v == std::floor(v); });
+    xAxis->setLabelFormat(whole ? "%.0f" : "%g");
+    const double first = plot.x.front();
+    const double last = plot.x.back() > first ? plot.x.back() : first + 1.0;
+    xAxis->setRange(first, last);
+    xAxis->applyNiceNumbers();
+    auto* yAxis = new QValueAxis;
+    yAxis->setTitleText(QString::fromStdString(plot.yLabel));
+    yAxis->setRange(low, high);
+    yAxis->applyNiceNumbers();
+    chart.addAxis(xAxis, Qt::AlignBottom);
+    chart.addAxis(yAxis, Qt::AlignLeft);
+    for (QLineSeries* series : all) {
+        chart.addSeries(series);
+        series->attachAxis(xAxis);
+        series->attachAxis(yAxis);
+    }
+}
+
 // The chart of the plot, owned by the caller.
 std::unique_ptr<QChart> chartOf(const ForecastPlot& plot, const std::string& title) {
     auto chart = std::make_unique<QChart>();
@@ -122,41 +169,7 @@ std::unique_ptr<QChart> chartOf(const ForecastPlot& plot, const std::string& tit
         addLines(2, span.begin, span.end, span.persistence, span.begin);
     }
 
-    double low = INFINITY;
-    double high = -INFINITY;
-    for (const QLineSeries* series : all) {
-        for (const QPointF& p : series->points()) {
-            low = std::min(low, p.y());
-            high = std::max(high, p.y());
-        }
-    }
-    if (!std::isfinite(low)) {
-        low = 0.0;
-        high = 1.0;
-    } else if (!(high > low)) {
-        low -= 1.0;
-        high += 1.0;
-    }
-
-    auto* xAxis = new QValueAxis;
-    xAxis->setTitleText(QString::fromStdString(plot.xLabel));
-    const bool whole = std::all_of(plot.x.begin(), plot.x.end(), [](double v) { return v == std::floor(v); });
-    xAxis->setLabelFormat(whole ? "%.0f" : "%g");
-    const double first = plot.x.front();
-    const double last = plot.x.back() > first ? plot.x.back() : first + 1.0;
-    xAxis->setRange(first, last);
-    xAxis->applyNiceNumbers();
-    auto* yAxis = new QValueAxis;
-    yAxis->setTitleText(QString::fromStdString(plot.yLabel));
-    yAxis->setRange(low, high);
-    yAxis->applyNiceNumbers();
-    chart->addAxis(xAxis, Qt::AlignBottom);
-    chart->addAxis(yAxis, Qt::AlignLeft);
-    for (QLineSeries* series : all) {
-        chart->addSeries(series);
-        series->attachAxis(xAxis);
-        series->attachAxis(yAxis);
-    }
+    addAxes(*chart, plot, all);
     chart->legend()->setAlignment(Qt::AlignBottom);
     for (QLineSeries* series : unnamed) {
         for (QLegendMarker* marker : chart->legend()->markers(series)) {

@@ -174,7 +174,7 @@ void iconLine(platform::Icon& icon, IconPoint from, IconPoint to) {
     for (int i = 0; i <= steps; ++i) {
         const int x = from.x + (to.x - from.x) * i / steps;
         const int y = from.y + (to.y - from.y) * i / steps;
-        icon.argb[std::size_t(y * kIconSize + x)] = kIconLink;
+        icon.argb[std::size_t(y) * kIconSize + std::size_t(x)] = kIconLink;
     }
 }
 
@@ -182,7 +182,7 @@ void iconUnit(platform::Icon& icon, IconPoint at) {
     for (int dy = -2; dy <= 2; ++dy) {
         for (int dx = -2; dx <= 2; ++dx) {
             if (dx * dx + dy * dy <= 5) {
-                icon.argb[std::size_t((at.y + dy) * kIconSize + at.x + dx)] = kIconUnit;
+                icon.argb[std::size_t(at.y + dy) * kIconSize + std::size_t(at.x + dx)] = kIconUnit;
             }
         }
     }
@@ -235,14 +235,15 @@ std::vector<platform::Accelerator> mainAccelerators() {
 }
 
 platform::Icon programIcon() {
-    platform::Icon icon{kIconSize, kIconSize, std::vector<std::uint32_t>(kIconSize * kIconSize, kIconClear)};
+    platform::Icon icon{kIconSize, kIconSize,
+                        std::vector<std::uint32_t>(std::size_t(kIconSize) * kIconSize, kIconClear)};
     for (int y = 0; y < kIconSize; ++y) {
         for (int x = 0; x < kIconSize; ++x) {
             // Corners rounded with a radius of 5 pels.
             const int cx = std::clamp(x, 5, kIconSize - 6);
             const int cy = std::clamp(y, 5, kIconSize - 6);
             if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= 25) {
-                icon.argb[std::size_t(y * kIconSize + x)] = kIconGround;
+                icon.argb[std::size_t(y) * kIconSize + std::size_t(x)] = kIconGround;
             }
         }
     }

@@ -28,7 +28,7 @@ bool shiftErrorHistory(TrainingProgress& progress) {
         return false;
     }
     for (std::int32_t k = 1; k + kShiftBy < kHistoryEntries; ++k) {
-        const std::int16_t moved = progress.errorHistory[std::size_t(k + kShiftBy)].load(relaxed);
+        const std::int16_t moved = progress.errorHistory[std::size_t(k) + kShiftBy].load(relaxed);
         progress.errorHistory[std::size_t(k)].store(moved, relaxed);
     }
     for (std::int32_t k = kHistoryEntries - kShiftBy; k < kHistoryEntries; ++k) {

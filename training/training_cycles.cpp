@@ -63,6 +63,45 @@ void restoreWeights(Network& net, const float* from) {
     }
 }
 
+// A copy of the weights in `before`, taken as a run starts.
+Status keepWeights(const Network& net, const std::string& trainingFileName, FloatBlock& before) {
+    if (!before.allocate(weightCount(net))) {
+        return Error{ErrorKind::OutOfMemory,
+                     trainingFileName,
+                     0,
+                     0,
+                     "not enough memory to keep the weights while the network trains",
+                     kExitTrainingData};
+    }
+    copyWeights(net, before.data());
+    return success();
+}
+
+// The end of a cycle: its count, its largest error and, every
+// kCyclesPerSample cycles, a chart sample.
+void countCycle(TrainingProgress& progress, const TrainingHooks& hooks, std::int32_t& sinceSample) {
+    const std::int32_t cycles = progress.cycleCount.load(relaxed) + 1;
+    progress.cycleCount.store(cycles, relaxed);
+    progress.lastMaxError.store(progress.maxError.load(relaxed), relaxed);
+    if (++sinceSample >= kCyclesPerSample) {
+        storeSample(progress, hooks);
+        sinceSample = 0;
+    }
+}
+
+// Ends the run's work on the weights; a run whose weights stopped being
+// finite gets the weights of `before` back and fails. A run that ended within
+// a cycle (`unchecked`) has not been checked since its last weight update.
+Status endRun(Network& net, const TrainingPlan& plan, bool diverged, bool unchecked, const float* before) {
+    endTraining(net, plan);
+    if (diverged || (unchecked && !weightsFinite(net, TrainingPlan{}))) {
+        restoreWeights(net, before);
+        return Error{ErrorKind::Diverged, "", 0, 0, "the training diverged: the weights are no longer finite numbers",
+                     kExitFailure};
+    }
+    return success();
+}
+
 }  // namespace
 
 std::int16_t chartSample(float maxError) {
@@ -86,15 +125,9 @@ Status runTrainingCycles(Network& net, PatternBuffer& patterns, const LearningVa
     }
     // A run whose weights stop being finite puts these back.
     FloatBlock before;
-    if (!before.allocate(weightCount(net))) {
-        return Error{ErrorKind::OutOfMemory,
-                     trainingFileName,
-                     0,
-                     0,
-                     "not enough memory to keep the weights while the network trains",
-                     kExitTrainingData};
+    if (Status s = keepWeights(net, trainingFileName, before); !s) {
+        return s;
     }
-    copyWeights(net, before.data());
     enum class Phase { AllWithin, SomeOutside, Finished };
     const std::int32_t patternCount = patterns.patternCount;
     std::int32_t remaining = patternCount;
@@ -119,13 +152,7 @@ Status runTrainingCycles(Network& net, PatternBuffer& patterns, const LearningVa
             uncheckedPatterns = true;
         }
         if (--remaining == 0) {
-            const std::int32_t cycles = progress.cycleCount.load(relaxed) + 1;
-            progress.cycleCount.store(cycles, relaxed);
-            progress.lastMaxError.store(progress.maxError.load(relaxed), relaxed);
-            if (++sinceSample >= kCyclesPerSample) {
-                storeSample(progress, hooks);
-                sinceSample = 0;
-            }
+            countCycle(progress, hooks, sinceSample);
             // Once a cycle: weights that are no longer finite stay so.
             if (uncheckedPatterns && !weightsFinite(net, plan)) {
                 diverged = true;
@@ -156,13 +183,8 @@ Status runTrainingCycles(Network& net, PatternBuffer& patterns, const LearningVa
             phase = Phase::Finished;
         }
     }
-    endTraining(net, plan);
-    // A run that ended within a cycle has not been checked since its last
-    // weight update.
-    if (diverged || (uncheckedPatterns && !weightsFinite(net, TrainingPlan{}))) {
-        restoreWeights(net, before.data());
-        return Error{ErrorKind::Diverged, "", 0, 0, "the training diverged: the weights are no longer finite numbers",
-                     kExitFailure};
+    if (Status s = endRun(net, plan, diverged, uncheckedPatterns, before.data()); !s) {
+        return s;
     }
     if (end != nullptr) {
         *end = how;

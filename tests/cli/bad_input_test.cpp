@@ -39,7 +39,7 @@ TEST_P(CliBadFiles, AreRefusedNamingFileLineAndProblem) {
     std::filesystem::create_directory(dir.file("virt"));
     const std::string path = dir.write(GetParam().file, GetParam().content);
     std::vector<std::string> args;
-    for (std::string a : GetParam().args) {
+    for (const std::string& a : GetParam().args) {
         args.push_back(a.rfind("@dir/", 0) == 0 ? dir.file(a.substr(5)) : a);
     }
     const CliRun run = runCli(args);

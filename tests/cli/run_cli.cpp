@@ -14,17 +14,55 @@ extern char** environ;
 
 namespace quarvel::test {
 
-CliRun runCli(const std::vector<std::string>& args, const std::string& cwd) {
-    TempDir capture;
-    const std::string outPath = capture.file("out");
-    const std::string errPath = capture.file("err");
+namespace {
+
+std::vector<std::string> commandWords(const std::vector<std::string>& args) {
     std::vector<std::string> words{QUARVEL_CLI_PATH};
     words.insert(words.end(), args.begin(), args.end());
+    return words;
+}
+
+std::vector<char*> argvOf(std::vector<std::string>& words) {
     std::vector<char*> argv;
     for (std::string& w : words) {
         argv.push_back(w.data());
     }
     argv.push_back(nullptr);
+    return argv;
+}
+
+}  // namespace
+
+int waitCli(pid_t pid) {
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+pid_t startCli(const std::vector<std::string>& args) {
+    std::vector<std::string> words = commandWords(args);
+    std::vector<char*> argv = argvOf(words);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+CliRun runCli(const std::vector<std::string>& args, const std::string& cwd) {
+    TempDir capture;
+    const std::string outPath = capture.file("out");
+    const std::string errPath = capture.file("err");
+    std::vector<std::string> words = commandWords(args);
+    std::vector<char*> argv = argvOf(words);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -37,9 +75,7 @@ CliRun runCli(const std::vector<std::string>& args, const std::string& cwd) {
     CliRun run;
     pid_t pid = 0;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        run.exitStatus = waitCli(pid);
     }
     posix_spawn_file_actions_destroy(&actions);
     run.out = readFile(outPath);

@@ -79,7 +79,7 @@ TEST(RunVirtual, TellsTheTrainingThenEachStepInsideTheLoop) {
     };
     hooks.aroundLoop = [&](const AppState&, const std::function<Status()>& loop) {
         inLoop = true;
-        const Status s = loop();
+        Status s = loop();
         inLoop = false;
         return s;
     };

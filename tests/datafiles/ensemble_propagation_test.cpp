@@ -87,7 +87,7 @@ TEST(EnsemblePropagation, RecordsAndForecastStepsAreTheMeanOfTheMembers) {
     const std::vector<std::string> f = lines(readFile(dir.file("f.erg")));
     ASSERT_EQ(f.size(), 1u + 3 * 3);
     for (std::size_t step = 0; step < 3; ++step) {
-        const std::string inputs = f[1 + 3 * step];
+        const std::string& inputs = f[1 + 3 * step];
         const float ma = singleOutputs(dir, member(0.0f), inputs)[0];
         const float mb = singleOutputs(dir, member(0.3f), inputs)[0];
         EXPECT_EQ(values[2 + step], float((double(ma) + double(mb)) / 2.0)) << "step " << step + 1;

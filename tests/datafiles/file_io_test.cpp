@@ -13,6 +13,7 @@
 
 #include "datafiles/file_io.h"
 #include "tests/datafiles/small_tmpfs.h"
+#include "tests/support/read_only_folder.h"
 #include "tests/support/temp_dir.h"
 
 // The test program is linked with --wrap=fsync: every fsync of the program
@@ -170,8 +171,10 @@ TEST(WriteFileAtomically, GivesANewFileMode0666LessTheUmask) {
     }
 }
 
+// A read-only file (0444) is replaced too: the rename needs only the folder
+// to be writable.
 TEST(WriteFileAtomically, KeepsTheModeOfTheFileItReplaces) {
-    for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0755), mode_t(0604)}) {
+    for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0755), mode_t(0604), mode_t(0444), mode_t(0400)}) {
         TempDir dir;
         const std::string path = dir.write("old.str", "old content\n");
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
@@ -242,6 +245,26 @@ TEST(WriteFileAtomically, ReportsAFileThatCannotBeCreatedNamingIt) {
     EXPECT_NE(describe(s.error()).find(path + ": cannot be written"), std::string::npos) << describe(s.error());
 }
 
+TEST(WriteFileAtomically, AReadOnlyFolderFailsAndKeepsTheEarlierFile) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "ro");
+    const std::string path = dir.write("ro/net.str", "earlier content\n");
+    const std::string fresh = dir.file("ro/new.str");
+    test::ReadOnlyFolder readOnly(dir.file("ro"));
+    if (!readOnly.active()) {
+        GTEST_SKIP() << "cannot make a folder read-only here (root without the right to mount)";
+    }
+    for (const std::string& target : {path, fresh}) {
+        const Status s = writeFileAtomically(target, "new content\n");
+        ASSERT_FALSE(s.ok()) << target;
+        EXPECT_EQ(s.error().kind, ErrorKind::CannotWrite);
+        EXPECT_EQ(s.error().systemError, readOnly.expectedError());
+        EXPECT_EQ(describe(s.error()), target + ": cannot be written: " + std::strerror(readOnly.expectedError()));
+    }
+    EXPECT_EQ(readFile(path), "earlier content\n");
+    EXPECT_EQ(namesIn(dir.path() / "ro"), std::vector<std::string>{"net.str"});
+}
+
 TEST(WriteFileAtomically, ADiskFullLeavesTheEarlierFileIntact) {
     TempDir dir;
     fs::create_directory(dir.path() / "small");
@@ -251,7 +274,7 @@ TEST(WriteFileAtomically, ADiskFullLeavesTheEarlierFileIntact) {
     }
     const std::string path = dir.file("small/net.str");
     ASSERT_TRUE(writeFileAtomically(path, "earlier content\n").ok());
-    const Status s = writeFileAtomically(path, std::string(64 * 1024, '7'));
+    const Status s = writeFileAtomically(path, std::string(std::size_t{64} * 1024, '7'));
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().kind, ErrorKind::CannotWrite);
     EXPECT_EQ(s.error().file, path);
@@ -278,7 +301,7 @@ TEST(WriteFilesAtomically, ReplacesEveryFileOfTheSetOrNone) {
     };
     std::vector<Case> cases{{"FolderMissing", dir.file("missing/c.dat"), "c\n"}};
     if (disk.mounted()) {
-        cases.push_back({"DiskFull", dir.file("small/c.dat"), std::string(64 * 1024, '7')});
+        cases.push_back({"DiskFull", dir.file("small/c.dat"), std::string(std::size_t{64} * 1024, '7')});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -210,8 +210,10 @@ TEST(VirtualForecasts, RefuseAFileThatDoesNotFitNamingIt) {
              Case{"1 1\n0.1 nan ", "line 2: value 2 is not a finite number"},
              Case{"1e30 1\n0.1 0.5 ", "line 1: the count of inputs '1e30' is not a whole number from 0 to 2147483646"},
              Case{"nan 1\n0.1 0.5 ", "line 1: the count of inputs 'nan' is not a whole number from 0 to 2147483646"},
+             Case{"1 1\n0.1" + std::string(kMaxLineLength, ' ') + "0.5 ",
+                  "line 2: is longer than 1 MiB (1048576 characters); no line of such a file is that long"},
          }) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 40));
         TempDir dir;
         const std::string first = dir.write("virt1a.erg", "1 1\n0.1          0.5 ");
         const std::string bad = dir.write("virt2a.erg", c.text);

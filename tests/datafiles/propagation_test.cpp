@@ -38,7 +38,7 @@ void install(AppState& state, const SingleLayer& shape) {
 std::vector<float> outputsFor(const SingleLayer& shape, const std::vector<float>& inputs) {
     std::vector<float> out;
     for (std::int32_t i = 0; i < shape.m; ++i) {
-        const float* w = shape.weights.data() + i * (shape.n + 1);
+        const float* w = shape.weights.data() + std::size_t(i) * std::size_t(shape.n + 1);
         float sum = float(double(w[0]) * 1.0);
         for (std::int32_t j = 0; j < shape.n; ++j) {
             sum = float(double(w[j + 1]) * double(inputs[j]) + double(sum));
@@ -290,7 +290,7 @@ TEST(Forecast, WithAsManyOutputsAsInputsFeedsTheOutputsAlone) {
 }
 
 TEST(Forecast, OneRunOrFewerKeepsThePropagationResult) {
-    for (std::int16_t runs : {1, 0, -3}) {
+    for (const std::int16_t runs : {std::int16_t{1}, std::int16_t{0}, std::int16_t{-3}}) {
         SCOPED_TRACE(runs);
         TempDir dir;
         AppState state;

@@ -42,7 +42,7 @@ void prepare(AppState& state, std::int32_t n, std::int32_t m, std::int32_t patte
     for (std::size_t k = 0; k < state.patterns.valueCount(); ++k) {
         state.patterns.values.data()[k] = float(k + 1);
     }
-    state.patterns.cursor = std::size_t(n + m);
+    state.patterns.cursor = std::size_t(n) + std::size_t(m);
     const float inputs[] = {0.1f, 0.2f, 0.3f, 0.4f};
     const float outputs[] = {0.9f, 0.8f, 0.7f};
     state.network.outputs[0][0] = 1.0f;

@@ -3,6 +3,7 @@
 // output, error term and error.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -135,7 +136,8 @@ void expectSameBits(const Matrix& scalar, const Matrix& avx2, const std::string&
         return;
     }
     for (std::size_t k = 0; k < n; ++k) {
-        if (std::memcmp(scalar.block.data() + k, avx2.block.data() + k, sizeof(float)) != 0) {
+        if (std::bit_cast<std::uint32_t>(scalar.block.data()[k]) !=
+            std::bit_cast<std::uint32_t>(avx2.block.data()[k])) {
             ADD_FAILURE() << what << ", entry " << k << ": scalar " << hex(scalar.block.data()[k]) << ", AVX2 "
                           << hex(avx2.block.data()[k]);
             return;
@@ -144,7 +146,7 @@ void expectSameBits(const Matrix& scalar, const Matrix& avx2, const std::string&
 }
 
 void expectSameBits(float scalar, float avx2, const std::string& what) {
-    EXPECT_EQ(std::memcmp(&scalar, &avx2, sizeof scalar), 0)
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(scalar), std::bit_cast<std::uint32_t>(avx2))
         << what << ": scalar " << hex(scalar) << ", AVX2 " << hex(avx2);
 }
 

@@ -134,7 +134,7 @@ void referenceUpdate(test::ReferenceNetwork& ref, float learnRate, const WeightP
         for (std::int32_t i = 0; i < rows; ++i) {
             const bool intoBias = l + 2 < L && i == 0;
             for (std::int32_t j = 0; j < cols; ++j) {
-                float& w = ref.weights[l][std::size_t(i * cols + j)];
+                float& w = ref.weights[l][std::size_t(i) * std::size_t(cols) + std::size_t(j)];
                 const double plain =
                     double(w) - (eta * double(ref.delta[l + 1][std::size_t(i)])) * double(ref.out[l][j]);
                 double p = 0.0;
@@ -158,7 +158,7 @@ std::vector<float> trainReference(const Training& s, const Data& data) {
     ref.sizes = s.sizes;
     std::size_t k = 0;
     for (std::size_t l = 0; l + 1 < s.sizes.size(); ++l) {
-        const std::size_t n = std::size_t(s.sizes[l] * s.sizes[l + 1]);
+        const std::size_t n = std::size_t(s.sizes[l]) * std::size_t(s.sizes[l + 1]);
         ref.weights.emplace_back(data.weights.begin() + std::ptrdiff_t(k),
                                  data.weights.begin() + std::ptrdiff_t(k + n));
         k += n;

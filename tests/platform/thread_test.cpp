@@ -97,7 +97,7 @@ TEST(Threads, AMovedThreadIsJoinedOnceByItsNewOwner) {
     std::atomic<int> runs{0};
     Thread first = startThread([&] { ++runs; }, 0, 0);
     Thread second = std::move(first);
-    EXPECT_FALSE(first.started());
+    EXPECT_FALSE(first.started());  // NOLINT(bugprone-use-after-move): the moved-from thread is what is checked
     EXPECT_TRUE(second.started());
     second.join();
     EXPECT_FALSE(second.started());

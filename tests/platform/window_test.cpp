@@ -15,7 +15,7 @@ constexpr unsigned kOwnMessage = 1111;
 
 class Frames : public PlatformTest {
 protected:
-    FrameWindows makeFrame(FrameTemplate frameTemplate = {}) {
+    FrameWindows makeFrame(const FrameTemplate& frameTemplate = {}) {
         return createFrame(frameTemplate, [this](Window w, unsigned msg, long p1, long p2) -> long {
             received_.push_back({w, msg, p1, p2});
             if (msg == 1114) {

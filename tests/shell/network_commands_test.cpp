@@ -449,7 +449,7 @@ TEST_F(Commands, OnAFullDiskTheEarlierFilesOfTheSameNamesStay) {
     {
         std::ofstream filler(files.dir.file("small/filler"), std::ios::binary);
         const std::string block(1024, '#');
-        for (int k = 0; k < 64 && filler.write(block.data(), block.size()); ++k) {
+        for (int k = 0; k < 64 && filler.write(block.data(), std::streamsize(block.size())); ++k) {
             filler.flush();
         }
     }

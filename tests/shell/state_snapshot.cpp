@@ -123,7 +123,7 @@ std::string differences(const StateSnapshot& before, const StateSnapshot& after)
         const auto it = after.values.find(name);
         const std::string now = it == after.values.end() ? "<none>" : it->second;
         if (now != value) {
-            text += name + ": " + value + " -> " + now + "\n";
+            text.append(name).append(": ").append(value).append(" -> ").append(now).append("\n");
         }
     }
     for (const auto& [path, bytes] : before.files) {

@@ -10,7 +10,7 @@
 
 namespace quarvel::shell::testing {
 
-TestProgram::TestProgram(std::vector<std::string> args) : shell_(std::make_unique<Shell>()) {
+TestProgram::TestProgram(const std::vector<std::string>& args) : shell_(std::make_unique<Shell>()) {
     shell_->trace = [this](const TraceEvent& event) {
         const bool onMain = std::this_thread::get_id() == mainThread_;
         const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));

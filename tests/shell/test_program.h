@@ -36,7 +36,7 @@ struct Traced {
 class TestProgram {
 public:
     // args: the command-line arguments after the program's name.
-    explicit TestProgram(std::vector<std::string> args = {});
+    explicit TestProgram(const std::vector<std::string>& args = {});
     // Ends the program as after its message loop (unless end() ran), then
     // leaves a clean main thread for the next one.
     ~TestProgram();

@@ -46,8 +46,9 @@ void prepareSeries(AppState& state) {
 void prepareLongTraining(AppState& state) {
     ASSERT_TRUE(allocateNetwork({21, 20, 1}, state.network).ok());
     constexpr int kPatterns = 500;
-    ASSERT_TRUE(state.patterns.values.allocate(kPatterns * 21));
-    for (int k = 0; k < kPatterns * 21; ++k) {
+    constexpr std::size_t kValues = std::size_t{kPatterns} * 21;
+    ASSERT_TRUE(state.patterns.values.allocate(kValues));
+    for (std::size_t k = 0; k < kValues; ++k) {
         state.patterns.values.data()[k] = float(k % 7) / 8.0f;
     }
     state.patterns.patternCount = kPatterns;

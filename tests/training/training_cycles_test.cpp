@@ -10,6 +10,7 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "datafiles/training_set.h"
@@ -52,7 +53,7 @@ Outcome train(AppState& state, std::stop_token stop = {}) {
     hooks.chartSample = [&run] {
         ++run.samples;
     };
-    hooks.stop = stop;
+    hooks.stop = std::move(stop);
     run.status = runTrainingCycles(state.network, state.patterns, state.learning, state.progress,
                                    state.files.trainingFileName, hooks, &run.end);
     return run;
@@ -432,7 +433,7 @@ TEST(TrainingCycles, ADisplayThreadReadsTheProgressWhileTraining) {
         hooks.chartSample = [&samples] {
             samples.fetch_add(1, std::memory_order_relaxed);
         };
-        hooks.stop = stop;
+        hooks.stop = std::move(stop);
         status = runTrainingCycles(state.network, state.patterns, state.learning, state.progress,
                                    state.files.trainingFileName, hooks, &end);
         done = true;
