@@ -33,6 +33,11 @@ enter_work_folder() {
 
 fail() {
   echo "${fail_prefix-FAIL: }$*" >&2
+  # What was on the screen then: the titles of the shown windows.
+  local id
+  for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    echo "  shown: \"$(xdotool getwindowname "$id" 2>/dev/null)\"" >&2
+  done
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   exit 1
@@ -75,6 +80,10 @@ fill() {
 # open it.
 choose() {
   await "$1" "$2" >/dev/null || exit 1
+  # A file box takes keys only once its name field has the focus, a moment
+  # after the window shows; what it already holds is typed over.
+  sleep 0.5
+  xdotool key ctrl+a
   xdotool type --delay 20 "$3"
   xdotool key Return
   gone "$1" "$2"
