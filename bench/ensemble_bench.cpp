@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +27,7 @@
 
 #include <time.h>
 
+#include "bench/bench_support.h"
 #include "engine/app_state.h"
 #include "forecasting/ensemble.h"
 
@@ -64,20 +65,9 @@ std::unique_ptr<AppState> prepare(const Shape& shape) {
     state->learning.enteredTolerance = 0.0f;
     // The limit test lets one cycle more than the limit run.
     state->learning.maxCycles.store(std::int16_t(shape.cycles - 1));
-    PatternBuffer& buffer = state->patterns;
-    buffer.width = shape.inputs + shape.outputs;
-    buffer.patternCount = kPatterns;
-    if (!buffer.values.allocate(std::size_t(kPatterns) * std::size_t(buffer.width))) {
+    if (!bench::loadPatterns(state->patterns, bench::makePatterns(kPatterns, shape.inputs, shape.outputs), shape.inputs,
+                             shape.outputs)) {
         return nullptr;
-    }
-    std::uint32_t seed = 12345;
-    for (int k = 0; k < kPatterns; ++k) {
-        float* v = buffer.pattern(k);
-        for (int j = 0; j < buffer.width; ++j) {
-            seed = seed * 1664525u + 1013904223u;
-            const float r = float(seed >> 8) / 16777216.0f;
-            v[j] = j < shape.inputs ? r : 0.1f + 0.8f * r;
-        }
     }
     return state;
 }
@@ -126,13 +116,7 @@ std::vector<int> threadCounts() {
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        std::vector<Run> shown;
-        for (const Run& run : runs) {
-            if (runs.size() == 1 || (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")) {
-                shown.push_back(run);
-            }
-        }
-        ConsoleReporter::ReportRuns(shown);
+        ConsoleReporter::ReportRuns(bench::medians(runs));
         for (const Run& run : runs) {
             const auto cups = run.counters.find("cups/thread");
             if (run.error_occurred || cups == run.counters.end() || run.run_type != Run::RT_Iteration) {
@@ -195,28 +179,6 @@ int main(int argc, char** argv) {
     }
     // Three repetitions of at least 0.5 s each unless the command line says
     // otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    const auto given = [&](const char* flag) {
-        return std::any_of(args.begin(), args.end(),
-                           [&](const char* a) { return std::strncmp(a, flag, std::strlen(flag)) == 0; });
-    };
-    std::string repetitions = "--benchmark_repetitions=3";
-    std::string minTime = "--benchmark_min_time=0.5";
-    if (!given("--benchmark_repetitions")) {
-        args.push_back(repetitions.data());
-    }
-    if (!given("--benchmark_min_time")) {
-        args.push_back(minTime.data());
-    }
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    argc = count;
-    argv = args.data();
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
     SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv, {"--benchmark_repetitions=3", "--benchmark_min_time=0.5"}, reporter);
 }

@@ -13,12 +13,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "datafiles/training_set.h"
 #include "engine/app_state.h"
 #include "engine/create_network.h"
@@ -30,6 +30,7 @@
 namespace {
 
 using namespace quarvel;
+using bench::Patterns;
 
 struct Shape {
     int inputs;
@@ -49,30 +50,6 @@ constexpr int kPatterns = 1000;
 constexpr float kLearnRate = 0.2f;
 constexpr std::int16_t kWeightSeed = 1;
 
-// Patterns: inputs in [0, 1), targets in [0.1, 0.9], from a fixed seed.
-struct Patterns {
-    std::vector<float> inputs;   // kPatterns x inputs
-    std::vector<float> targets;  // kPatterns x outputs
-};
-
-Patterns makePatterns(const Shape& shape) {
-    std::uint32_t state = 12345;
-    const auto next = [&] {
-        state = state * 1664525u + 1013904223u;
-        return float(state >> 8) / 16777216.0f;
-    };
-    Patterns p;
-    for (int k = 0; k < kPatterns; ++k) {
-        for (int j = 0; j < shape.inputs; ++j) {
-            p.inputs.push_back(next());
-        }
-        for (int j = 0; j < shape.outputs; ++j) {
-            p.targets.push_back(0.1f + 0.8f * next());
-        }
-    }
-    return p;
-}
-
 // Our network as the New chain builds it (hidden size counts its bias unit),
 // with the patterns in its buffer.
 std::unique_ptr<AppState> makeQuarvel(const Shape& shape, const Patterns& patterns) {
@@ -87,20 +64,8 @@ std::unique_ptr<AppState> makeQuarvel(const Shape& shape, const Patterns& patter
     if (!createNetwork(state->entries, state->network, state->learning, state->results).ok()) {
         return nullptr;
     }
-    PatternBuffer& buffer = state->patterns;
-    buffer.width = shape.inputs + shape.outputs;
-    buffer.patternCount = kPatterns;
-    if (!buffer.values.allocate(std::size_t(kPatterns) * std::size_t(buffer.width))) {
+    if (!bench::loadPatterns(state->patterns, patterns, shape.inputs, shape.outputs)) {
         return nullptr;
-    }
-    for (int k = 0; k < kPatterns; ++k) {
-        float* v = buffer.pattern(k);
-        for (int j = 0; j < shape.inputs; ++j) {
-            *v++ = patterns.inputs[std::size_t(k) * shape.inputs + j];
-        }
-        for (int j = 0; j < shape.outputs; ++j) {
-            *v++ = patterns.targets[std::size_t(k) * shape.outputs + j];
-        }
     }
     state->learning.maxCycles.store(0);  // one cycle per run
     return state;
@@ -190,7 +155,7 @@ Case& caseFor(const Shape& shape) {
     if (!slot) {
         slot = std::make_unique<Case>();
         slot->shape = shape;
-        slot->patterns = makePatterns(shape);
+        slot->patterns = bench::makePatterns(kPatterns, shape.inputs, shape.outputs);
         slot->quarvel = makeQuarvel(shape, slot->patterns);
         if (slot->quarvel) {
             slot->ann = makeFann(shape, slot->quarvel->network);
@@ -251,15 +216,9 @@ void trainFann(benchmark::State& st, Shape shape) {
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        // Of repeated runs only the medians are shown; the summary takes the
-        // best repetition.
-        std::vector<Run> shown;
-        for (const Run& run : runs) {
-            if (runs.size() == 1 || (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")) {
-                shown.push_back(run);
-            }
-        }
-        ConsoleReporter::ReportRuns(shown);
+        // The console shows the medians; the summary takes the best
+        // repetition.
+        ConsoleReporter::ReportRuns(bench::medians(runs));
         for (const Run& run : runs) {
             const auto cups = run.counters.find("cups");
             if (run.error_occurred || cups == run.counters.end() || run.run_type != Run::RT_Iteration) {
@@ -311,28 +270,6 @@ int main(int argc, char** argv) {
     }
     // Five repetitions of at least 0.2 s each unless the command line says
     // otherwise: a shared machine slows single runs down by chance.
-    std::vector<char*> args(argv, argv + argc);
-    const auto given = [&](const char* flag) {
-        return std::any_of(args.begin(), args.end(),
-                           [&](const char* a) { return std::strncmp(a, flag, std::strlen(flag)) == 0; });
-    };
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string minTime = "--benchmark_min_time=0.2";
-    if (!given("--benchmark_repetitions")) {
-        args.push_back(repetitions.data());
-    }
-    if (!given("--benchmark_min_time")) {
-        args.push_back(minTime.data());
-    }
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    argc = count;
-    argv = args.data();
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
     SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv, {"--benchmark_repetitions=5", "--benchmark_min_time=0.2"}, reporter);
 }

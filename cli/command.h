@@ -7,11 +7,17 @@
 // message and exit status in one place.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <string>
+
 #include "cli/command_line.h"
 #include "cli/plot_request.h"
 #include "cli/training_run.h"
 
 namespace quarvel::cli {
+
+struct EnsembleReport;
 
 // Declares --training, --observations, --learn-rate, --tolerance and
 // --max-cycles, all but the last required, and the training modes.
@@ -19,6 +25,17 @@ void bindLearningEntries(Command& command, LearningEntries& entries);
 // Declares the training modes: --weight-decay, --weight-elimination,
 // --holdout, --check-every and --patience (bindLearningEntries does too).
 void bindTrainingModes(Command& command, LearningEntries& entries);
+
+// Declares --jobs J, which goes only with --seeds: the threads that `work`
+// ("train", "run") the networks of an ensemble.
+void bindEnsembleJobs(Command& command, std::int32_t& jobs, const std::string& work);
+
+// The run of new and train: with --seeds (`ensemble`) runEnsemble, else
+// runOne; then its report on standard output, as JSON when `json` asks.
+// `saved` is the file the one network was saved to.
+Status runAndReport(bool ensemble, bool json, const std::string& saved,
+                    const std::function<Status(EnsembleReport&)>& runEnsemble,
+                    const std::function<Status(TrainingReport&)>& runOne);
 
 // Declares --plot FILE (what it draws: `help`) and --plot-size WxH.
 void bindPlotOptions(Command& command, PlotRequest& request, const std::string& help);

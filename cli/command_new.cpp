@@ -1,6 +1,5 @@
 // quarvel-cli new: the options of the command; cli/training_run.h does the
 // work.
-#include <cstdio>
 #include <memory>
 
 #include "cli/command.h"
@@ -31,31 +30,16 @@ void bindNewCommand(CommandLine& commandLine) {
         .custom(
             "--seeds", [&o](const std::string& v) { o.seeds = parseSeedRange(v); },
             "an ensemble: one network per seed A..B, each written as NAME.seedS.str for --save NAME[.str]", "A..B")
-        .exactlyOne("--seed", "--seeds")
-        .custom(
-            "--jobs", [&o](const std::string& v) { o.jobs = parseAtLeastOne(v, "--jobs"); },
-            "with --seeds: threads that train the networks (default: the machine's cores); the files are the "
-            "same whatever it is",
-            "J")
-        .needs("--jobs", "--seeds")
-        .text("--save", o.save, "structure/weight file to write", kRequired)
+        .exactlyOne("--seed", "--seeds");
+    bindEnsembleJobs(command, o.jobs, "train");
+    command.text("--save", o.save, "structure/weight file to write", kRequired)
         .flag("--json", o.json, "print the report as one JSON object")
         .runs([options] {
-            if (options->seeds) {
-                EnsembleReport report;
-                if (Status s = runNewEnsemble(*options, *options->seeds, options->jobs, report); !s) {
-                    return s;
-                }
-                std::fputs(options->json ? (ensembleJson(report).dump() + "\n").c_str() : ensembleText(report).c_str(),
-                           stdout);
-                return success();
-            }
-            TrainingReport report;
-            if (Status s = runNew(*options, trainWithProgress, report); !s) {
-                return s;
-            }
-            std::fputs(trainingReportText(report, options->save, options->json).c_str(), stdout);
-            return success();
+            const NewOptions& n = *options;
+            return runAndReport(
+                n.seeds.has_value(), n.json, n.save,
+                [&n](EnsembleReport& report) { return runNewEnsemble(n, *n.seeds, n.jobs, report); },
+                [&n](TrainingReport& report) { return runNew(n, trainWithProgress, report); });
         });
 }
 

@@ -1,5 +1,6 @@
-// quarvel-cli train: the options of the command, and the learning entries
-// that every training command takes; cli/training_run.h does the work.
+// quarvel-cli train: the options of the command, and what every training
+// command shares: the learning entries, --jobs, and the run of new and train
+// with its report; cli/training_run.h does the work.
 #include <cstdio>
 #include <memory>
 
@@ -49,6 +50,35 @@ void bindTrainingModes(Command& command, LearningEntries& e) {
         .needs("--patience", "--holdout");
 }
 
+void bindEnsembleJobs(Command& command, std::int32_t& jobs, const std::string& work) {
+    command
+        .custom(
+            "--jobs", [&jobs](const std::string& v) { jobs = parseAtLeastOne(v, "--jobs"); },
+            "with --seeds: threads that " + work +
+                " the networks (default: the machine's cores); the files are the same whatever it is",
+            "J")
+        .needs("--jobs", "--seeds");
+}
+
+Status runAndReport(bool ensemble, bool json, const std::string& saved,
+                    const std::function<Status(EnsembleReport&)>& runEnsemble,
+                    const std::function<Status(TrainingReport&)>& runOne) {
+    if (ensemble) {
+        EnsembleReport report;
+        if (Status s = runEnsemble(report); !s) {
+            return s;
+        }
+        std::fputs(json ? (ensembleJson(report).dump() + "\n").c_str() : ensembleText(report).c_str(), stdout);
+        return success();
+    }
+    TrainingReport report;
+    if (Status s = runOne(report); !s) {
+        return s;
+    }
+    std::fputs(trainingReportText(report, saved, json).c_str(), stdout);
+    return success();
+}
+
 void bindTrainCommand(CommandLine& commandLine) {
     auto options = std::make_shared<TrainOptions>();
     TrainOptions& o = *options;
@@ -62,31 +92,15 @@ void bindTrainCommand(CommandLine& commandLine) {
             "--seeds", [&o](const std::string& v) { o.seeds = parseSeedRange(v); },
             "an ensemble: for every seed S in A..B, NAME.seedS.str of --structure NAME[.str] is trained and "
             "written as NAME.seedS.str of --save NAME[.str]",
-            "A..B")
-        .custom(
-            "--jobs", [&o](const std::string& v) { o.jobs = parseAtLeastOne(v, "--jobs"); },
-            "with --seeds: threads that train the networks (default: the machine's cores); the files are the "
-            "same whatever it is",
-            "J")
-        .needs("--jobs", "--seeds")
-        .flag("--json", o.json, "print the report as one JSON object")
-        .runs([options] {
-            if (options->seeds) {
-                EnsembleReport report;
-                if (Status s = runTrainEnsemble(*options, *options->seeds, options->jobs, report); !s) {
-                    return s;
-                }
-                std::fputs(options->json ? (ensembleJson(report).dump() + "\n").c_str() : ensembleText(report).c_str(),
-                           stdout);
-                return success();
-            }
-            TrainingReport report;
-            if (Status s = runTrain(*options, trainWithProgress, report); !s) {
-                return s;
-            }
-            std::fputs(trainingReportText(report, options->save, options->json).c_str(), stdout);
-            return success();
-        });
+            "A..B");
+    bindEnsembleJobs(command, o.jobs, "train");
+    command.flag("--json", o.json, "print the report as one JSON object").runs([options] {
+        const TrainOptions& t = *options;
+        return runAndReport(
+            t.seeds.has_value(), t.json, t.save,
+            [&t](EnsembleReport& report) { return runTrainEnsemble(t, *t.seeds, t.jobs, report); },
+            [&t](TrainingReport& report) { return runTrain(t, trainWithProgress, report); });
+    });
 }
 
 }  // namespace quarvel::cli

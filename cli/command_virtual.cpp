@@ -90,15 +90,11 @@ void bindVirtualCommand(CommandLine& commandLine) {
             "an ensemble: for every seed S in A..B, NAME.seedS.str of --structure NAME[.str] is trained and runs "
             "the virtual loop of its own (its own window and retraining); each step's file holds the mean of "
             "their forecasts and of their forecast inputs; --save NAME[.str] writes each as NAME.seedS.str",
-            "A..B")
-        .custom(
-            "--jobs", [&o](const std::string& v) { o.jobs = parseAtLeastOne(v, "--jobs"); },
-            "with --seeds: threads that run the networks (default: the machine's cores); the files are the same "
-            "whatever it is",
-            "J")
-        .needs("--jobs", "--seeds")
-        .flag("--json", o.json, "print the report as one JSON object")
-        .runs([options] { return options->seeds ? runVirtualEnsembleCommand(*options) : runVirtualCommand(*options); });
+            "A..B");
+    bindEnsembleJobs(command, o.jobs, "run");
+    command.flag("--json", o.json, "print the report as one JSON object").runs([options] {
+        return options->seeds ? runVirtualEnsembleCommand(*options) : runVirtualCommand(*options);
+    });
 }
 
 }  // namespace quarvel::cli

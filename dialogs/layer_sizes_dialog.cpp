@@ -1,7 +1,7 @@
 #include "dialogs/layer_sizes_dialog.h"
 
+#include "dialogs/dialog_procedure.h"
 #include "dialogs/fields.h"
-#include "dialogs/message_boxes.h"
 #include "engine/defaults.h"
 #include "platform/dialogs.h"
 #include "resources/ids.h"
@@ -32,9 +32,8 @@ void confirm(LayerSizesDialog& context, platform::Window dialog) {
         // Layer 0 is the input layer: hidden layer `index` is layer index + 1.
         const std::string layer = std::to_string(index + 1);
         const std::string entered = std::to_string(size);
-        showBox(dialog, refusalBox(MessageId::LayerSizeTooSmall, state.settings.languageOffset, {layer, entered}),
-                state.settings.languageOffset);
-        platform::setDialogItemFocus(dialog, kLayerSizesSize);
+        refuseField(dialog, state.settings.languageOffset, kLayerSizesSize, MessageId::LayerSizeTooSmall,
+                    {layer, entered});
         return;
     }
     std::int16_t& entry = state.entries.hiddenSizes[std::size_t(index)];
@@ -58,19 +57,8 @@ void confirm(LayerSizesDialog& context, platform::Window dialog) {
 }  // namespace
 
 long layerSizesDlgProc(LayerSizesDialog& context, platform::Window dialog, unsigned msg, long p1, long p2) {
-    switch (msg) {
-        case platform::WM_INITDLG:
-            fill(context, dialog);
-            return 0;
-        case platform::WM_COMMAND:
-            if ((p1 & 0xFFFF) == kOkButton) {
-                confirm(context, dialog);
-                return 0;
-            }
-            return platform::defaultDialogProc(dialog, msg, p1, p2);
-        default:
-            return platform::defaultDialogProc(dialog, msg, p1, p2);
-    }
+    return okDialogProc(
+        dialog, msg, p1, p2, kOkButton, [&] { fill(context, dialog); }, [&] { confirm(context, dialog); });
 }
 
 }  // namespace quarvel::dialogs

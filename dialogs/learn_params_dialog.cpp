@@ -1,7 +1,7 @@
 #include "dialogs/learn_params_dialog.h"
 
+#include "dialogs/dialog_procedure.h"
 #include "dialogs/fields.h"
-#include "dialogs/message_boxes.h"
 #include "platform/dialogs.h"
 #include "resources/ids.h"
 
@@ -25,9 +25,8 @@ void confirm(LearnParamsDialog& context, platform::Window dialog) {
     const std::int16_t observations = readIntegerField(dialog, kLearnParamsObservations);
     if (observations < 1) {
         const std::string value = std::to_string(observations);
-        showBox(dialog, refusalBox(MessageId::ObservationsTooFew, state.settings.languageOffset, {value}),
-                state.settings.languageOffset);
-        platform::setDialogItemFocus(dialog, kLearnParamsObservations);
+        refuseField(dialog, state.settings.languageOffset, kLearnParamsObservations, MessageId::ObservationsTooFew,
+                    {value});
         return;
     }
     state.learning.enteredLearnRate = learnRate;
@@ -40,19 +39,8 @@ void confirm(LearnParamsDialog& context, platform::Window dialog) {
 }  // namespace
 
 long learnParamsDlgProc(LearnParamsDialog& context, platform::Window dialog, unsigned msg, long p1, long p2) {
-    switch (msg) {
-        case platform::WM_INITDLG:
-            fill(context.state, dialog);
-            return 0;
-        case platform::WM_COMMAND:
-            if ((p1 & 0xFFFF) == kLearnParamsOk) {
-                confirm(context, dialog);
-                return 0;
-            }
-            return platform::defaultDialogProc(dialog, msg, p1, p2);
-        default:
-            return platform::defaultDialogProc(dialog, msg, p1, p2);
-    }
+    return okDialogProc(
+        dialog, msg, p1, p2, kLearnParamsOk, [&] { fill(context.state, dialog); }, [&] { confirm(context, dialog); });
 }
 
 }  // namespace quarvel::dialogs

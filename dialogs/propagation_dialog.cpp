@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "dialogs/dialog_procedure.h"
 #include "dialogs/fields.h"
-#include "dialogs/message_boxes.h"
 #include "platform/dialogs.h"
 #include "resources/ids.h"
 #include "training/chains.h"
@@ -14,34 +14,28 @@ namespace {
 
 using namespace resources;
 
-void refuse(const AppState& state, platform::Window dialog, MessageId id,
-            std::initializer_list<std::string_view> args = {}) {
-    const int language = state.settings.languageOffset;
-    showBox(dialog, refusalBox(id, language, args), language);
-}
-
 void confirm(PropagationDialog& context, platform::Window dialog) {
     AppState& state = context.state;
+    const int language = state.settings.languageOffset;
     const std::string name = readNameField(dialog, kPropagationResultFile);
     const std::int16_t runs = readIntegerField(dialog, kPropagationRuns);
     const Network& net = state.network;
     if (name.empty()) {
-        refuse(state, dialog, MessageId::EmptyFileName);
+        showRefusal(dialog, language, MessageId::EmptyFileName);
         return;
     }
     if (net.exists() && net.inputCount() < 1) {
-        refuse(state, dialog, MessageId::NoInputs);
+        showRefusal(dialog, language, MessageId::NoInputs);
         return;
     }
     if (runs > 1 && net.exists() && !forecastFits(net)) {
-        refuse(state, dialog, MessageId::MoreOutputsThanInputs,
-               {std::to_string(net.inputCount()), std::to_string(net.outputCount())});
+        showRefusal(dialog, language, MessageId::MoreOutputsThanInputs,
+                    {std::to_string(net.inputCount()), std::to_string(net.outputCount())});
         return;
     }
     bool propagated = false;
     if (const Status s = propagateInto(state, name, runs, propagated); !s) {
-        const int language = state.settings.languageOffset;
-        showBox(dialog, errorBox(s.error(), language, false), language);
+        showFailure(dialog, language, s.error());
     }
     if (propagated) {
         context.propagated = true;
@@ -52,20 +46,9 @@ void confirm(PropagationDialog& context, platform::Window dialog) {
 }  // namespace
 
 long propagationDlgProc(PropagationDialog& context, platform::Window dialog, unsigned msg, long p1, long p2) {
-    switch (msg) {
-        case platform::WM_INITDLG:
-            setFieldLimits(dialog, kPropagationDialog);
-            return 0;
-        case platform::WM_COMMAND:
-            if ((p1 & 0xFFFF) == kOkButton) {
-                confirm(context, dialog);
-                return 0;
-            }
-            // Cancel, Help, Escape and the frame's close: closed, nothing read.
-            return platform::defaultDialogProc(dialog, msg, p1, p2);
-        default:
-            return platform::defaultDialogProc(dialog, msg, p1, p2);
-    }
+    return okDialogProc(
+        dialog, msg, p1, p2, kOkButton, [&] { setFieldLimits(dialog, kPropagationDialog); },
+        [&] { confirm(context, dialog); });
 }
 
 }  // namespace quarvel::dialogs

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "dialogs/dialog_procedure.h"
 #include "dialogs/fields.h"
-#include "dialogs/message_boxes.h"
 #include "platform/dialogs.h"
 #include "resources/ids.h"
 #include "training/chains.h"
@@ -19,11 +19,11 @@ void confirm(SaveStructureDialog& context, platform::Window dialog) {
     const int language = state.settings.languageOffset;
     const std::string name = readNameField(dialog, kSaveStructureFile);
     if (name.empty()) {
-        showBox(dialog, refusalBox(MessageId::EmptyFileName, language), language);
+        showRefusal(dialog, language, MessageId::EmptyFileName);
         return;
     }
     if (const Status s = saveNetworkAs(state, name); !s) {
-        showBox(dialog, errorBox(s.error(), language, false), language);
+        showFailure(dialog, language, s.error());
         return;
     }
     context.saved = true;
@@ -33,19 +33,9 @@ void confirm(SaveStructureDialog& context, platform::Window dialog) {
 }  // namespace
 
 long saveStructureDlgProc(SaveStructureDialog& context, platform::Window dialog, unsigned msg, long p1, long p2) {
-    switch (msg) {
-        case platform::WM_INITDLG:
-            setFieldLimits(dialog, kSaveStructureDialog);
-            return 0;
-        case platform::WM_COMMAND:
-            if ((p1 & 0xFFFF) == kOkButton) {
-                confirm(context, dialog);
-                return 0;
-            }
-            return platform::defaultDialogProc(dialog, msg, p1, p2);
-        default:
-            return platform::defaultDialogProc(dialog, msg, p1, p2);
-    }
+    return okDialogProc(
+        dialog, msg, p1, p2, kOkButton, [&] { setFieldLimits(dialog, kSaveStructureDialog); },
+        [&] { confirm(context, dialog); });
 }
 
 }  // namespace quarvel::dialogs

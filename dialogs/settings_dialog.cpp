@@ -1,5 +1,6 @@
 #include "dialogs/settings_dialog.h"
 
+#include "dialogs/dialog_procedure.h"
 #include "dialogs/fields.h"
 #include "platform/dialogs.h"
 #include "resources/ids.h"
@@ -52,22 +53,14 @@ void store(AppState& state, platform::Window dialog) {
 }  // namespace
 
 long settingsDlgProc(SettingsDialog& context, platform::Window dialog, unsigned msg, long p1, long p2) {
-    switch (msg) {
-        case platform::WM_INITDLG:
-            fill(context.state, dialog);
-            return 0;
-        case platform::WM_COMMAND:
-            if ((p1 & 0xFFFF) == resources::kOkButton) {
-                store(context.state, dialog);
-                context.confirmed = true;
-                platform::dismissDialog(dialog, resources::kOkButton);
-                return 0;
-            }
-            // Cancel, Help, Escape and the frame's close change nothing.
-            return platform::defaultDialogProc(dialog, msg, p1, p2);
-        default:
-            return platform::defaultDialogProc(dialog, msg, p1, p2);
-    }
+    // Cancel, Help, Escape and the frame's close change nothing.
+    return okDialogProc(
+        dialog, msg, p1, p2, resources::kOkButton, [&] { fill(context.state, dialog); },
+        [&] {
+            store(context.state, dialog);
+            context.confirmed = true;
+            platform::dismissDialog(dialog, resources::kOkButton);
+        });
 }
 
 }  // namespace quarvel::dialogs

@@ -1,7 +1,7 @@
 #include "dialogs/training_params_dialog.h"
 
+#include "dialogs/dialog_procedure.h"
 #include "dialogs/fields.h"
-#include "dialogs/message_boxes.h"
 #include "engine/defaults.h"
 #include "platform/dialogs.h"
 #include "resources/ids.h"
@@ -22,11 +22,10 @@ void fill(const AppState& state, platform::Window dialog) {
     // The seed field starts empty at every opening.
 }
 
-// The box, then the focus back in the field concerned.
+// The box with the value entered, then the focus back in its field.
 void refuse(const AppState& state, platform::Window dialog, int itemId, MessageId id, std::int16_t entered) {
     const std::string value = std::to_string(entered);
-    showBox(dialog, refusalBox(id, state.settings.languageOffset, {value}), state.settings.languageOffset);
-    platform::setDialogItemFocus(dialog, itemId);
+    refuseField(dialog, state.settings.languageOffset, itemId, id, {value});
 }
 
 void confirm(TrainingParamsDialog& context, platform::Window dialog) {
@@ -66,20 +65,9 @@ void confirm(TrainingParamsDialog& context, platform::Window dialog) {
 }  // namespace
 
 long trainingParamsDlgProc(TrainingParamsDialog& context, platform::Window dialog, unsigned msg, long p1, long p2) {
-    switch (msg) {
-        case platform::WM_INITDLG:
-            fill(context.state, dialog);
-            return 0;
-        case platform::WM_COMMAND:
-            if ((p1 & 0xFFFF) == kTrainingParamsOk) {
-                confirm(context, dialog);
-                return 0;
-            }
-            // Cancel, Help, Escape and the frame's close: closed, nothing read.
-            return platform::defaultDialogProc(dialog, msg, p1, p2);
-        default:
-            return platform::defaultDialogProc(dialog, msg, p1, p2);
-    }
+    return okDialogProc(
+        dialog, msg, p1, p2, kTrainingParamsOk, [&] { fill(context.state, dialog); },
+        [&] { confirm(context, dialog); });
 }
 
 }  // namespace quarvel::dialogs

@@ -1,7 +1,10 @@
 // What the tests of the command chains share: a temporary folder with small
-// data files, and the answers a user gives in the parameter dialogs.
+// data files, the answers a user gives in the parameter dialogs, and a
+// training worker held before it runs.
 #pragma once
 
+#include <latch>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "engine/create_network.h"
 #include "platform/testing/testing.h"
 #include "resources/ids.h"
+#include "resources/program_messages.h"
 #include "tests/shell/test_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -31,6 +35,16 @@ public:
         Network net;
         EXPECT_TRUE(buildNetwork(entries, net).ok());
         return dir_.write("xor.str", formatStructureFile(net, 0.25f));
+    }
+
+    // The entries 1504 stores for xor.dat: 3 layers, 2 inputs, 1 output, 4
+    // observations; the hidden layer's size is left as it is.
+    void enterXorEntries(AppState& state) {
+        state.entries.layerCountEntry = 3;
+        state.entries.inputCountEntry = 2;
+        state.entries.outputCountEntry = 1;
+        state.entries.observationCount = 4;
+        state.files.trainingFileName = xorFile();
     }
 
     std::string write(const std::string& name, const std::string& content) { return dir_.write(name, content); }
@@ -62,6 +76,36 @@ inline void answerLearnParams(const std::string& learnRate, const std::string& t
                                       kLearnParamsOk,
                                       {}});
 }
+
+// Holds the next training worker at its msgTrainWorkerReady, before it
+// runs, until release(): meanwhile the program has a worker that runs.
+// Released at the latest when it goes, so that a test that fails early does
+// not leave the worker waiting; declare it after the TestProgram.
+class HeldWorker {
+public:
+    explicit HeldWorker(Shell& shell) {
+        shell.trace = [gate = gate_, traced = shell.trace](const TraceEvent& e) {
+            if (e.kind == TraceKind::Send && e.msg == resources::msgTrainWorkerReady) {
+                gate->wait();
+            }
+            traced(e);
+        };
+    }
+    HeldWorker(const HeldWorker&) = delete;
+    HeldWorker& operator=(const HeldWorker&) = delete;
+    ~HeldWorker() { release(); }
+
+    void release() {
+        if (!released_) {
+            released_ = true;
+            gate_->count_down();
+        }
+    }
+
+private:
+    std::shared_ptr<std::latch> gate_ = std::make_shared<std::latch>(1);
+    bool released_ = false;
+};
 
 // Every weight, matrix after matrix.
 inline std::vector<float> weightsOf(const Network& net) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <latch>
 #include <string>
 #include <vector>
 
@@ -264,20 +263,9 @@ TEST_F(ChainTest, TheResultsOpenOnTopOfADialogThatIsOpenWhenTheTrainingEnds) {
     TestProgram program;
     test::runUntilIdle();
     Shell& shell = program.shell();
-    std::latch release(1);
-    const TraceHook traced = shell.trace;
-    shell.trace = [&release, traced](const TraceEvent& e) {
-        if (e.kind == TraceKind::Send && e.msg == resources::msgTrainWorkerReady) {
-            release.wait();
-        }
-        traced(e);
-    };
-    shell.state.entries.layerCountEntry = 3;
-    shell.state.entries.inputCountEntry = 2;
-    shell.state.entries.outputCountEntry = 1;
+    HeldWorker held(shell);
+    enterXorEntries(shell.state);
     shell.state.entries.hiddenSizes[0] = 3;
-    shell.state.entries.observationCount = 4;
-    shell.state.files.trainingFileName = xorFile();
     shell.state.learning.enteredLearnRate = 0.5f;
     shell.state.learning.enteredTolerance = 0.05f;
     ASSERT_TRUE(prepareNewNetwork(shell.state).ok());
@@ -285,7 +273,7 @@ TEST_F(ChainTest, TheResultsOpenOnTopOfADialogThatIsOpenWhenTheTrainingEnds) {
     test::takeBoxes();
     bool doneInside = false;
     test::answerNextDialog({{}, 0, [&](Window d) {
-                                release.count_down();
+                                held.release();
                                 doneInside = program.waitForWorkerDone();
                                 test::pressButton(d, kOkButton);
                             }});

@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <latch>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,12 +71,18 @@ int resultOf(Leave how) {
     return how == Leave::Help ? kHelpButton : kCancelButton;
 }
 
-// The New chain's Ok answers, 4 layers: 1504, 1503, the first 1035.
-std::vector<test::DialogAnswer> newChainAnswers(const std::string& file) {
+// The program's command line for a case's language: "D" or nothing.
+std::vector<std::string> languageArgs(const char* language) {
+    return language[0] ? std::vector<std::string>{language} : std::vector<std::string>{};
+}
+
+// The New chain's Ok answers: 1504, 1503, the first 1035; with 3 layers
+// that 1035 is the only one.
+std::vector<test::DialogAnswer> newChainAnswers(const std::string& file, const std::string& layers = "4") {
     return {
         {{{kTrainingParamsFile, file},
           {kTrainingParamsObservations, "4"},
-          {kTrainingParamsLayers, "4"},
+          {kTrainingParamsLayers, layers},
           {kTrainingParamsInputs, "2"},
           {kTrainingParamsOutputs, "1"},
           {kTrainingParamsSeed, "3"}},
@@ -234,12 +239,11 @@ TEST_F(ChainTest, ShapesThatCannotWorkAreRefusedAndCanBeCorrected) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        TestProgram program(c.language[0] ? std::vector<std::string>{c.language} : std::vector<std::string>{});
+        TestProgram program(languageArgs(c.language));
         test::runUntilIdle();
         test::takeBoxes();
         const std::string file = xorFile();
-        auto answers = newChainAnswers(file);
-        answers[0].fields[2].second = "3";  // 3 layers: one units dialog
+        auto answers = newChainAnswers(file, "3");
         const std::size_t at = c.dialog == kTrainingParamsDialog ? 0 : c.dialog == kLearnParamsDialog ? 1 : 2;
         bool stayedOpen = false;
         std::string kept;
@@ -319,11 +323,10 @@ TEST_F(ChainTest, ATrainingDataFileThatCannotBeReadLeavesEverythingAsItWas) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        TestProgram program(c.language[0] ? std::vector<std::string>{c.language} : std::vector<std::string>{});
+        TestProgram program(languageArgs(c.language));
         test::runUntilIdle();
         // A network and patterns from an earlier New, which must survive.
-        auto first = newChainAnswers(xorFile());
-        first[0].fields[2].second = "3";
+        const auto first = newChainAnswers(xorFile(), "3");
         test::answerNextDialog(first[0]);
         test::answerNextDialog(first[1]);
         test::answerNextDialog(first[2]);
@@ -339,8 +342,7 @@ TEST_F(ChainTest, ATrainingDataFileThatCannotBeReadLeavesEverythingAsItWas) {
                                     ? std::filesystem::path(xorFile()).parent_path().string()
                                 : c.content[0] == '\0' ? std::string()
                                                        : write("bad.dat", c.content);
-        auto answers = newChainAnswers(bad);
-        answers[0].fields[2].second = "3";
+        auto answers = newChainAnswers(bad, "3");
         StateSnapshot before;
         StateSnapshot whileOpen;
         int focusAfter = 0;
@@ -381,8 +383,7 @@ TEST_F(ChainTest, ATrainingDataFileThatCannotBeReadLeavesEverythingAsItWas) {
         EXPECT_EQ(program.shell().menuLocks, kPropagateAndSaveCleared) << "only 1035's close clears";
 
         // Then a New with the good file trains.
-        auto again = newChainAnswers(xorFile());
-        again[0].fields[2].second = "3";
+        auto again = newChainAnswers(xorFile(), "3");
         for (auto& a : again) {
             test::answerNextDialog(a);
         }
@@ -418,7 +419,7 @@ TEST_F(ChainTest, OpenWithAFileThatCannotBeReadKeepsTheNetworkValuesAndNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TestProgram program(c.language[0] ? std::vector<std::string>{c.language} : std::vector<std::string>{});
+        TestProgram program(languageArgs(c.language));
         test::runUntilIdle();
         // The network of an earlier Open, which must survive.
         const std::string earlier = xorStructureFile(3);
@@ -475,8 +476,7 @@ TEST_F(ChainTest, OpenWithAFileThatCannotBeReadKeepsTheNetworkValuesAndNames) {
         }
 
         // Then a New with a good file trains.
-        auto again = newChainAnswers(xorFile());
-        again[0].fields[2].second = "3";
+        auto again = newChainAnswers(xorFile(), "3");
         for (auto& a : again) {
             test::answerNextDialog(a);
         }
@@ -506,25 +506,18 @@ TEST_F(ChainTest, NewAndOpenAreRefusedWhileAWorkerRuns) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        TestProgram program(c.language[0] ? std::vector<std::string>{c.language} : std::vector<std::string>{});
+        TestProgram program(languageArgs(c.language));
         test::runUntilIdle();
         test::takeBoxes();
         Shell& shell = program.shell();
-        std::latch release(1);
-        const TraceHook traced = shell.trace;
-        shell.trace = [&release, traced](const TraceEvent& e) {
-            if (e.kind == TraceKind::Send && e.msg == resources::msgTrainWorkerReady) {
-                release.wait();
-            }
-            traced(e);
-        };
+        HeldWorker held(shell);
         shell.commandState = c.commandState;
         const StateSnapshot before = snapshot(shell);
         ASSERT_TRUE(startTrainingWorker(shell));
         test::answerNextMessageBox(platform::MBID_OK);
         c.act(shell);
         const StateSnapshot after = snapshot(shell);
-        release.count_down();
+        held.release();
         program.end();
 
         EXPECT_EQ(before, after) << differences(before, after);
@@ -539,19 +532,8 @@ TEST_F(ChainTest, TheLastUnitsDialogRefusesToStartASecondWorker) {
     TestProgram program;
     test::runUntilIdle();
     Shell& shell = program.shell();
-    std::latch release(1);
-    const TraceHook traced = shell.trace;
-    shell.trace = [&release, traced](const TraceEvent& e) {
-        if (e.kind == TraceKind::Send && e.msg == resources::msgTrainWorkerReady) {
-            release.wait();
-        }
-        traced(e);
-    };
-    shell.state.entries.layerCountEntry = 3;
-    shell.state.entries.inputCountEntry = 2;
-    shell.state.entries.outputCountEntry = 1;
-    shell.state.entries.observationCount = 4;
-    shell.state.files.trainingFileName = xorFile();
+    HeldWorker held(shell);
+    enterXorEntries(shell.state);  // the hidden size not 3: a 3 kept from the Ok would show
     ASSERT_TRUE(startTrainingWorker(shell));
     test::takeBoxes();
     bool stayedOpen = false;
@@ -567,7 +549,7 @@ TEST_F(ChainTest, TheLastUnitsDialogRefusesToStartASecondWorker) {
                             }});
     shell.commandState = kNewCommand;
     onLayerSizes(shell);
-    release.count_down();
+    held.release();
     program.end();
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(before, whileOpen) << differences(before, whileOpen);

@@ -12,19 +12,11 @@ set -uo pipefail
 quarvel=$(realpath "$1")
 cli=$(realpath "$2")
 csv=$(realpath "$3")
-
-for tool in xvfb-run xdotool import compare; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d /tmp/quarvel-commands-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-cd "$work" || exit 1
+steps=$(realpath "$(dirname "$0")/../../scripts/xdotool-steps.sh")
+# shellcheck source=../../scripts/xdotool-steps.sh
+source "$steps" || exit 1
+skip_without xvfb-run xdotool import compare
+enter_work_folder commands
 
 # The example's first steps: 12 years in, the next year out; a network of 12
 # inputs, a hidden layer of 6 and 1 output.
@@ -36,47 +28,7 @@ cd "$work" || exit 1
 
 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   quarvel=$0
-  fail() { echo "FAIL: $*" >&2; kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; exit 1; }
-  # The window whose title is exactly $2, within 30 s, or a failure naming
-  # the step.
-  await() {
-    local id
-    id=$(timeout 30 xdotool search --sync --name "^$2\$" 2>/dev/null | head -n 1)
-    [[ -n $id ]] || fail "$1: no window \"$2\" after 30 s"
-    xdotool windowfocus --sync "$id" 2>/dev/null || true
-    echo "$id"
-  }
-  # Until no window is titled exactly $2 (30 s at most).
-  gone() {
-    for try in $(seq 150); do
-      xdotool search --name "^$2\$" >/dev/null 2>&1 || return 0
-      sleep 0.2
-    done
-    fail "$1: \"$2\" still open after 30 s"
-  }
-  # Selects the focused field'"'"'s text, types over it, moves on with Tab.
-  fill() {
-    for text in "$@"; do
-      xdotool key ctrl+a
-      xdotool type --delay 20 "$text"
-      xdotool key Tab
-    done
-  }
-  # A file box: the path typed into its name field, Return opens it.
-  choose() {
-    await "$1" "$2" >/dev/null || exit 1
-    xdotool type --delay 10 "$3"
-    xdotool key Return
-    gone "$1" "$2" || exit 1
-  }
-  # The main window focused, its pull-down by its mnemonic, then the keys.
-  menu() {
-    xdotool windowfocus --sync "$main" 2>/dev/null || true
-    xdotool key "$1"
-    sleep 0.3
-    shift
-    xdotool key "$@"
-  }
+  source "$1" || exit 1
 
   timeout 120 "$quarvel" &
   pid=$!
@@ -86,47 +38,38 @@ env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY xvfb-run -a -s "-screen 0 1280x1024x24
   import -window "$main" english.png
 
   # Prop. Load: the third item of the Dialog menu; both boxes, then 1033.
-  menu alt+d Down Down Return
+  menu d 2
   choose "Prop. Load: structure box" "Structure/Weight File" "$PWD/sunspots.str"
   choose "Prop. Load: propagation box" "Propagation Data File" "$PWD/later.dat"
   await "Prop. Load: 1033" "File for propagation results" >/dev/null || exit 1
   fill "$PWD/result.erg" 1
   xdotool key space
-  gone "1033 Ok" "File for propagation results" || exit 1
+  gone "1033 Ok" "File for propagation results"
   [[ -f result.erg ]] || fail "1033 Ok: no result.erg"
 
   # Save: the ninth item, now that 1033 has enabled Propagate to Save.
-  menu alt+d Down Down Down Down Down Down Down Down Return
+  menu d 8
   await "Save: 1032" "Store Structure of Network" >/dev/null || exit 1
   fill "$PWD/sunspot network saved.str"
   xdotool key space
-  gone "1032 Ok" "Store Structure of Network" || exit 1
+  gone "1032 Ok" "Store Structure of Network"
 
   # Default: the second item of the Option menu; the focus starts in the
   # language field, twelve fields follow it, then Ok.
-  menu alt+o Down Return
+  menu o 1
   await "Default: 1220" "Parameter for presentation" >/dev/null || exit 1
   fill D
   xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space
-  gone "1220 Ok" "Parameter for presentation" || exit 1
+  gone "1220 Ok" "Parameter for presentation"
   sleep 0.5
   import -window "$main" german.png
 
   # The heading row: the top of the client under the menu bar.
-  differ=$(compare -metric AE -crop 560x24+0+18 english.png german.png null: 2>&1)
-  [[ $differ =~ ^[0-9]+$ ]] || fail "screenshots: compare said \"$differ\""
-  (( differ > 0 )) || fail "screenshots: the heading row did not change after the switch to German"
+  pictures_differ "screenshots" 560x24+0+18 english.png german.png \
+    "the heading row did not change after the switch to German"
 
-  for try in $(seq 150); do
-    kill -0 "$pid" 2>/dev/null || break
-    xdotool windowfocus "$main" 2>/dev/null
-    xdotool key F3 2>/dev/null
-    sleep 0.2
-  done
-  wait "$pid"
-  status=$?
-  (( status == 0 )) || { echo "FAIL: F3: exit status $status, expected 0"; exit 1; }
-' "$quarvel" || exit 1
+  end_with_f3
+' "$quarvel" "$steps" || exit 1
 
 cmp -s result.erg cli.erg || { echo "FAIL: result.erg differs from what quarvel-cli propagate wrote"; exit 1; }
 cmp -s "sunspot network saved.str" sunspots.str ||

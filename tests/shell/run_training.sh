@@ -9,42 +9,16 @@
 set -uo pipefail
 quarvel=$(realpath "$1")
 shift
-
-for tool in xvfb-run xdotool import compare; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d /tmp/quarvel-training-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-printf '0 0 0\n0 1 1\n1 0 1\n1 1 0\n' >"$work/xor.dat"
-
-cd "$work" || exit 1
+steps=$(realpath "$(dirname "$0")/../../scripts/xdotool-steps.sh")
+# shellcheck source=../../scripts/xdotool-steps.sh
+source "$steps" || exit 1
+skip_without xvfb-run xdotool import compare
+enter_work_folder training
+printf '0 0 0\n0 1 1\n1 0 1\n1 1 0\n' >xor.dat
 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   quarvel=$0
-  german=${1:-}
-  fail() { echo "FAIL: $*" >&2; kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; exit 1; }
-  # The window whose title is exactly $2, within 30 s, or a failure naming
-  # the step.
-  await() {
-    local id
-    id=$(timeout 30 xdotool search --sync --name "^$2\$" 2>/dev/null | head -n 1)
-    [[ -n $id ]] || fail "$1: no window \"$2\" after 30 s"
-    xdotool windowfocus --sync "$id" 2>/dev/null || true
-    echo "$id"
-  }
-  # Selects the focused field'"'"'s text, types over it, moves on with Tab.
-  fill() {
-    for text in "$@"; do
-      xdotool key ctrl+a
-      xdotool type --delay 20 "$text"
-      xdotool key Tab
-    done
-  }
+  source "$1" || exit 1
+  german=${2:-}
   if [[ -n $german ]]; then
     titles=("Parameter zum Training" "Parameter Lernrate/Fehler" "Parameter Anzahl pro Layer" "Ergebnisse")
   else
@@ -65,9 +39,7 @@ env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY xvfb-run -a -s "-screen 0 1280x1024x24
   import -window "$main" start.png
 
   # New: the Dialog menu by its mnemonic, its first item by Return.
-  xdotool key alt+d
-  sleep 0.3
-  xdotool key Return
+  menu d 0
   await "New: 1504" "${titles[0]}" >/dev/null || exit 1
   fill "$PWD/xor.dat" 4 3 2 1 7
   xdotool key space
@@ -79,11 +51,7 @@ env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY xvfb-run -a -s "-screen 0 1280x1024x24
   xdotool key Tab Tab Tab space  # past the three shown fields to Ok
   await "training: 1031" "${titles[3]}" >/dev/null || exit 1
   xdotool key Escape
-  for try in $(seq 150); do
-    xdotool search --name "^${titles[3]}\$" >/dev/null 2>&1 || break
-    sleep 0.2
-  done
-  xdotool search --name "^${titles[3]}\$" >/dev/null 2>&1 && fail "Escape: 1031 still open after 30 s"
+  gone "Escape" "${titles[3]}"
   # With no window manager to hand it back, the program itself gives the
   # keyboard back to the main window.
   for try in $(seq 150); do
@@ -96,18 +64,8 @@ env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY xvfb-run -a -s "-screen 0 1280x1024x24
 
   # The cycle row (baseline 190 pels below the client'"'"'s top, under the
   # menu bar) shows the count of the run.
-  differ=$(compare -metric AE -crop 200x40+190+175 start.png after.png null: 2>&1)
-  [[ $differ =~ ^[0-9]+$ ]] || fail "screenshots: compare said \"$differ\""
-  (( differ > 0 )) || fail "screenshots: the cycle row did not change"
+  pictures_differ "screenshots" 200x40+190+175 start.png after.png "the cycle row did not change"
 
-  for try in $(seq 150); do
-    kill -0 "$pid" 2>/dev/null || break
-    xdotool windowfocus "$main" 2>/dev/null
-    xdotool key F3 2>/dev/null
-    sleep 0.2
-  done
-  wait "$pid"
-  status=$?
-  (( status == 0 )) || { echo "FAIL: F3: exit status $status, expected 0"; exit 1; }
+  end_with_f3
   echo "trained through New, 1503, 1035 and 1031; F3 ended the program with status 0"
-' "$quarvel" "$@"
+' "$quarvel" "$steps" "$@"
