@@ -1,6 +1,5 @@
 #include "datafiles/structure_file.h"
 
-#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -179,12 +178,7 @@ Status readStreamedWeights(NumberScanner& scan, const std::string& fileName, con
     if (Status s = allocateNetwork(sizes, fresh); !s) {
         return withFile(s, fileName);
     }
-    const float* from = weights.data();
-    for (Matrix& w : fresh.weights) {
-        const std::size_t n = std::size_t(w.rows) * std::size_t(w.cols);
-        std::copy(from, from + n, w.block.data());
-        from += n;
-    }
+    copyWeightsIn(fresh, weights.data());
     return success();
 }
 

@@ -1,5 +1,6 @@
 #include "engine/network.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 #include <string>
@@ -97,6 +98,27 @@ void fillUnitFunctions(Network& net) {
             units[j] = logistic;
             derivs[j] = logisticDerivative;
         }
+    }
+}
+
+std::size_t weightCount(const Network& net) {
+    std::size_t count = 0;
+    for (const Matrix& w : net.weights) {
+        count += w.block.size();
+    }
+    return count;
+}
+
+void copyWeightsOut(const Network& net, float* to) {
+    for (const Matrix& w : net.weights) {
+        to = std::copy_n(w.block.data(), w.block.size(), to);
+    }
+}
+
+void copyWeightsIn(Network& net, const float* from) {
+    for (Matrix& w : net.weights) {
+        std::copy_n(from, w.block.size(), w.block.data());
+        from += w.block.size();
     }
 }
 

@@ -7,6 +7,7 @@
 // leaves the network it was to replace as it was.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +49,13 @@ Status allocateNetwork(const std::vector<std::int32_t>& sizes, Network& out);
 // layers, logistic everywhere else (also unit 0 of the output layer). The
 // tables must have their rows (allocateNetwork makes them); cannot fail.
 void fillUnitFunctions(Network& net);
+
+// The number of weights of `net`, one matrix after another. Cannot fail.
+std::size_t weightCount(const Network& net);
+// Copies every weight of `net` into `to` (weightCount floats), one matrix
+// after another, or back from `from`. Cannot fail.
+void copyWeightsOut(const Network& net, float* to);
+void copyWeightsIn(Network& net, const float* from);
 
 // Releases the network's storage; afterwards layerCount is 0. Cannot fail.
 void freeNetwork(Network& net);

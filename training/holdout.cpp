@@ -1,7 +1,5 @@
 #include "training/holdout.h"
 
-#include <cstring>
-
 #include "engine/float_block.h"
 #include "engine/forward_pass.h"
 
@@ -27,26 +25,6 @@ Status checkHoldout(const PatternBuffer& patterns, const HoldoutOptions& h) {
     return success();
 }
 
-std::size_t weightCount(const Network& net) {
-    std::size_t count = 0;
-    for (const Matrix& w : net.weights) {
-        count += w.block.size();
-    }
-    return count;
-}
-
-// Copies every weight matrix into `copy` (toCopy) or back.
-void copyWeights(Network& net, FloatBlock& copy, bool toCopy) {
-    float* at = copy.data();
-    for (Matrix& w : net.weights) {
-        const std::size_t bytes = w.block.size() * sizeof(float);
-        if (bytes != 0) {
-            toCopy ? std::memcpy(at, w.block.data(), bytes) : std::memcpy(w.block.data(), at, bytes);
-        }
-        at += w.block.size();
-    }
-}
-
 // The checks of one run: the best error so far and the checks since.
 struct Checker {
     Network& net;
@@ -68,7 +46,7 @@ struct Checker {
         if (outcome.checks == 1 || error < outcome.bestMse) {
             outcome.bestMse = error;
             outcome.bestCycle = cycle;
-            copyWeights(net, best, true);
+            copyWeightsOut(net, best.data());
             sinceBest = 0;
             return true;
         }
@@ -132,7 +110,7 @@ Status runTrainingWithHoldout(Network& net, PatternBuffer& patterns, const Learn
     if (checker.lastChecked != progress.cycleCount.load(std::memory_order_relaxed)) {
         checker.check();
     }
-    copyWeights(net, checker.best, false);
+    copyWeightsIn(net, checker.best.data());
     outcome = checker.outcome;
     if (end != nullptr) {
         *end = how;

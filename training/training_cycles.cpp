@@ -1,6 +1,5 @@
 #include "training/training_cycles.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "datafiles/training_set.h"
@@ -40,29 +39,6 @@ void storeSample(TrainingProgress& progress, const TrainingHooks& hooks) {
     }
 }
 
-// The weights of a network, one matrix after another.
-std::size_t weightCount(const Network& net) {
-    std::size_t count = 0;
-    for (const Matrix& w : net.weights) {
-        count += std::size_t(w.rows) * std::size_t(w.cols);
-    }
-    return count;
-}
-
-void copyWeights(const Network& net, float* to) {
-    for (const Matrix& w : net.weights) {
-        to = std::copy_n(w.block.data(), std::size_t(w.rows) * std::size_t(w.cols), to);
-    }
-}
-
-void restoreWeights(Network& net, const float* from) {
-    for (Matrix& w : net.weights) {
-        const std::size_t n = std::size_t(w.rows) * std::size_t(w.cols);
-        std::copy_n(from, n, w.block.data());
-        from += n;
-    }
-}
-
 // A copy of the weights in `before`, taken as a run starts.
 Status keepWeights(const Network& net, const std::string& trainingFileName, FloatBlock& before) {
     if (!before.allocate(weightCount(net))) {
@@ -73,7 +49,7 @@ Status keepWeights(const Network& net, const std::string& trainingFileName, Floa
                      "not enough memory to keep the weights while the network trains",
                      kExitTrainingData};
     }
-    copyWeights(net, before.data());
+    copyWeightsOut(net, before.data());
     return success();
 }
 
@@ -95,7 +71,7 @@ void countCycle(TrainingProgress& progress, const TrainingHooks& hooks, std::int
 Status endRun(Network& net, const TrainingPlan& plan, bool diverged, bool unchecked, const float* before) {
     endTraining(net, plan);
     if (diverged || (unchecked && !weightsFinite(net, TrainingPlan{}))) {
-        restoreWeights(net, before);
+        copyWeightsIn(net, before);
         return Error{ErrorKind::Diverged, "", 0, 0, "the training diverged: the weights are no longer finite numbers",
                      kExitFailure};
     }
