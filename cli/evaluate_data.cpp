@@ -107,10 +107,10 @@ Status checkOptions(const EvaluateOptions& o) {
     return success();
 }
 
-// The first `count` values of `run` scaled as series does, from the range of
-// the first `rangeEnd`, and read back from their text as the files hold them.
-Status scaleAsFiles(const EvaluateOptions& o, const std::vector<float>& run, std::size_t count, std::size_t rangeEnd,
-                    Scale& scale, std::vector<float>& scaled) {
+// The values of `run` scaled as series does, from the range of the first
+// `rangeEnd`, and read back from their text as the files hold them.
+Status scaleAsFiles(const EvaluateOptions& o, const std::vector<float>& run, std::size_t rangeEnd, Scale& scale,
+                    std::vector<float>& scaled) {
     const auto [low, high] = std::minmax_element(run.begin(), run.begin() + std::ptrdiff_t(rangeEnd));
     if (!(*low < *high)) {
         return Error{ErrorKind::BadShape, o.input, 0, 0,
@@ -119,11 +119,11 @@ Status scaleAsFiles(const EvaluateOptions& o, const std::vector<float>& run, std
     }
     scale = Scale{*low, *high};
     std::string text;
-    for (std::size_t k = 0; k < count; ++k) {
-        appendValue(text, toUnitRange(run[k], scale));
+    for (float v : run) {
+        appendValue(text, toUnitRange(v, scale));
     }
     NumberScanner scan(text);
-    scaled.assign(count, 0.0f);
+    scaled.assign(run.size(), 0.0f);
     for (float& v : scaled) {
         scan.readFloat(v);
     }
@@ -169,8 +169,7 @@ Status prepareEvaluation(const EvaluateOptions& o, EvaluationData& d) {
     EvaluationData data;
     data.inputs = std::size_t(o.inputs);
     const std::size_t trainingEnd = spans[0].end - begin;
-    if (Status s = scaleAsFiles(o, run, run.size(), o.scaleTrain ? trainingEnd : run.size(), data.scale, data.scaled);
-        !s) {
+    if (Status s = scaleAsFiles(o, run, o.scaleTrain ? trainingEnd : run.size(), data.scale, data.scaled); !s) {
         return s;
     }
     for (float v : data.scaled) {
