@@ -190,7 +190,9 @@ Status runCompare(const CompareOptions& options, CompareReport& report) {
         };
         r.original = compare(unscale(r.scaled.forecast), unscale(r.scaled.observed));
     }
-    if (Status s = drawRequestedPlot(options.plot, comparePlot(r), r.plot); !s) {
+    if (Status s = drawRequestedPlot(
+            options.plot, [&r] { return comparePlot(r); }, r.plot);
+        !s) {
         return s;
     }
     report = std::move(r);

@@ -112,7 +112,9 @@ Status runEvaluate(const EvaluateOptions& o, EvaluateReport& report) {
     r.scaleTrain = o.scaleTrain;
     r.scale = d.scale;
     r.beyondRange = d.beyondRange;
-    if (Status s = drawRequestedPlot(o.plot, plotOf(o, d, forecasts, r), r.plot); !s) {
+    if (Status s = drawRequestedPlot(
+            o.plot, [&] { return plotOf(o, d, forecasts, r); }, r.plot);
+        !s) {
         return s;
     }
     report = std::move(r);

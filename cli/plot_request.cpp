@@ -32,7 +32,7 @@ void parsePlotSize(const std::string& text, PlotRequest& request) {
     request.height = h;
 }
 
-Status drawRequestedPlot(const PlotRequest& request, const ForecastPlot& plot, PlotOutcome& outcome) {
+Status drawRequestedPlot(const PlotRequest& request, const std::function<ForecastPlot()>& plot, PlotOutcome& outcome) {
     outcome = {};
     if (request.file.empty()) {
         return success();
@@ -41,7 +41,7 @@ Status drawRequestedPlot(const PlotRequest& request, const ForecastPlot& plot, P
         outcome.skipped = kCannotDrawPlots;
         return success();
     }
-    if (Status s = drawForecastPlot(plot, request.file, request.width, request.height); !s) {
+    if (Status s = drawForecastPlot(plot(), request.file, request.width, request.height); !s) {
         Error e = s.error();
         if (e.file.empty()) {
             e.file = request.file;

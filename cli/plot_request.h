@@ -2,6 +2,7 @@
 // for, and drawing it in a build that may not be able to.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/status.h"
@@ -27,11 +28,12 @@ struct PlotOutcome {
     std::string skipped;  // kCannotDrawPlots in a build without the desktop packages
 };
 
-// Draws `plot` as asked. A build that cannot draw plots writes nothing and
-// succeeds, with the reason in `outcome.skipped`, so that the command does
-// everything else. Fails as drawForecastPlot does, the message naming the
-// file.
-Status drawRequestedPlot(const PlotRequest& request, const ForecastPlot& plot, PlotOutcome& outcome);
+// Draws the picture that `plot` makes (called only when a file is asked for
+// and the build can draw) as asked. A build that cannot draw plots writes
+// nothing and succeeds, with the reason in `outcome.skipped`, so that the
+// command does everything else. Fails as drawForecastPlot does, the message
+// naming the file.
+Status drawRequestedPlot(const PlotRequest& request, const std::function<ForecastPlot()>& plot, PlotOutcome& outcome);
 
 // The base name of a path, for a plot's title.
 std::string baseName(const std::string& path);
