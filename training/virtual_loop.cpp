@@ -1,7 +1,7 @@
 #include "training/virtual_loop.h"
 
 #include "datafiles/virtual_forecast.h"
-#include "training/error_history.h"
+#include "training/chains.h"
 
 namespace quarvel {
 
@@ -64,9 +64,7 @@ Status trainVirtualStep(AppState& state, const TrainingHooks& training, Training
         !s) {
         return s;
     }
-    applyStepReduction(state.learning);
-    resetTrainingProgress(state.progress, state.patterns);
-    resetErrorHistory(state.progress);
+    prepareVirtualTraining(state);
     return runTrainingCycles(state.network, state.patterns, state.learning, state.progress,
                              state.files.trainingFileName, training, &how);
 }
