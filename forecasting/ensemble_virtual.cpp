@@ -4,6 +4,7 @@
 #include "datafiles/file_io.h"
 #include "datafiles/virtual_forecast.h"
 #include "forecasting/ensemble.h"
+#include "training/chains.h"
 
 namespace quarvel {
 
@@ -103,8 +104,7 @@ Status checkEnsembleVirtualReady(const std::vector<std::unique_ptr<AppState>>& m
 Status runEnsembleVirtualLoop(std::vector<std::unique_ptr<AppState>>& members, std::int16_t firstSeed,
                               std::int32_t jobs, const std::string& folder, const EnsembleVirtualHooks& hooks) {
     const auto stepsToDo = [&] {
-        const AppState& first = *members.front();
-        return first.settings.virtualRuns.load(relaxed) > first.results.virtualRunNumber.load(relaxed);
+        return virtualStepsRemain(members.front()->settings, members.front()->results);
     };
     if (members.empty()) {
         return checkEnsembleVirtualReady(members, firstSeed);

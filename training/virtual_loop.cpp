@@ -9,10 +9,6 @@ namespace {
 
 constexpr auto relaxed = std::memory_order_relaxed;
 
-bool stepsToDo(const AppState& state) {
-    return state.settings.virtualRuns.load(relaxed) > state.results.virtualRunNumber.load(relaxed);
-}
-
 void reduce(Shared<float>& value, const Shared<float>& step) {
     value.store(reducedByStep(value.load(relaxed), step.load(relaxed)), relaxed);
 }
@@ -73,7 +69,7 @@ Status runVirtualLoop(AppState& state, const std::string& folder, const VirtualL
     if (end != nullptr) {
         *end = VirtualLoopEnd::Done;
     }
-    if (!stepsToDo(state)) {
+    if (!virtualStepsRemain(state.settings, state.results)) {
         return success();
     }
     if (Status s = checkVirtualLoopReady(state.network, state.patterns, state.files.trainingFileName); !s) {
