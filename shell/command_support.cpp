@@ -5,7 +5,6 @@
 #include "resources/dialog_templates.h"
 #include "resources/resources.h"
 #include "shell/trace.h"
-#include "shell/workers.h"
 
 namespace quarvel::shell {
 
@@ -34,14 +33,6 @@ std::string commandName(const Shell& shell, int itemId) {
     }
     std::erase(text, '~');
     return text;
-}
-
-bool refusedWhileWorkerRuns(const Shell& shell, int itemId, Window owner) {
-    if (!isWorkerRunning(shell)) {
-        return false;
-    }
-    showRefusal(shell, owner, resources::MessageId::WorkerRuns, {commandName(shell, itemId)});
-    return true;
 }
 
 std::string fileBoxTitle(FileBoxKind kind, int languageOffset) {

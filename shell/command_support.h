@@ -1,6 +1,6 @@
-// What the commands and the chains' handlers share: the refusal while a
-// worker runs, the file selection boxes, the message boxes and the dialogs
-// they open over the main window. After a box closes the main window is
+// What the commands and the chains' handlers share: the command's name, the
+// file selection boxes, the message boxes and the dialogs they open over the
+// main window. After a box closes the main window is
 // repainted (its backing image shows the state only once it is drawn again).
 #pragma once
 
@@ -23,11 +23,6 @@ void fullRepaint(const Shell& shell);
 // characters of it), without the mnemonic mark and the accelerator ("Open",
 // "Öffnen", "Virt.Schleife").
 std::string commandName(const Shell& shell, int itemId);
-
-// True, after a message box owned by `owner` (""Open" is not possible while
-// training is running."), while a worker runs: from its start until the main
-// window has handled its msgWorkerDone.
-bool refusedWhileWorkerRuns(const Shell& shell, int itemId, Window owner);
 
 enum class FileBoxKind { Structure, Training, Propagation, RealResult };
 
