@@ -25,9 +25,7 @@ using namespace resources;
 void startTraining(Shell& shell, Window owner) {
     clearMenuLocks(shell, kPropagateItem, kSaveItem);
     if (!startTrainingWorker(shell)) {
-        showError(shell, owner,
-                  Error{ErrorKind::OutOfMemory, "", 0, 0, "the training thread could not be started", kExitFailure},
-                  false);
+        showWorkerNotStarted(shell, owner);
     }
 }
 

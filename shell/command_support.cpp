@@ -67,6 +67,11 @@ void showError(const Shell& shell, Window owner, const Error& error, bool traini
     fullRepaint(shell);
 }
 
+void showWorkerNotStarted(const Shell& shell, Window owner) {
+    showError(shell, owner,
+              Error{ErrorKind::OutOfMemory, "", 0, 0, "the worker thread could not be started", kExitFailure}, false);
+}
+
 void showRefusal(const Shell& shell, Window owner, resources::MessageId id,
                  std::initializer_list<std::string_view> args) {
     boxOpens(shell, 0, owner);

@@ -40,6 +40,10 @@ std::optional<std::string> selectFile(const Shell& shell, FileBoxKind kind);
 // by `owner`. `trainingData`: the failure is the training data file's.
 void showError(const Shell& shell, Window owner, const Error& error, bool trainingData);
 
+// The message box for a worker thread that could not be started (no
+// memory for it), owned by `owner`.
+void showWorkerNotStarted(const Shell& shell, Window owner);
+
 // A refusal's message box, owned by `owner`.
 void showRefusal(const Shell& shell, Window owner, resources::MessageId id,
                  std::initializer_list<std::string_view> args = {});

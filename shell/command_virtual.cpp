@@ -22,9 +22,7 @@ void started(Shell& shell, bool ok, int item) {
         return;
     }
     if (!showRefused(shell, shell.mainClient, refuseWhileWorkerRuns(shell, item))) {
-        showError(shell, shell.mainClient,
-                  Error{ErrorKind::OutOfMemory, "", 0, 0, "the worker thread could not be started", kExitFailure},
-                  false);
+        showWorkerNotStarted(shell, shell.mainClient);
     }
 }
 
