@@ -9,6 +9,7 @@
 #include "shell/command_support.h"
 #include "shell/commands.h"
 #include "shell/menu.h"
+#include "shell/refusals.h"
 #include "shell/trace.h"
 #include "shell/workers.h"
 #include "training/chains.h"
@@ -24,16 +25,14 @@ using namespace resources;
 void startTraining(Shell& shell, Window owner) {
     clearMenuLocks(shell, kPropagateItem, kSaveItem);
     if (!startTrainingWorker(shell)) {
-        showError(shell, owner,
-                  Error{ErrorKind::OutOfMemory, "", 0, 0, "the training thread could not be started", kExitFailure},
-                  false);
+        showWorkerNotStarted(shell, owner);
     }
 }
 
 // The last units-per-layer Ok: the new network and its training data, both
 // complete, in place of the old ones, and the training started.
 bool startNewTraining(Shell& shell, Window dialog) {
-    if (refusedWhileWorkerRuns(shell, kNewItem, dialog)) {
+    if (showRefused(shell, dialog, refuseWhileWorkerRuns(shell, kNewItem))) {
         return false;
     }
     if (Status s = prepareNewNetwork(shell.state); !s) {
@@ -46,7 +45,7 @@ bool startNewTraining(Shell& shell, Window dialog) {
 
 // msgLayerSizes after Open: the training data of the opened network.
 void startOpenedTraining(Shell& shell) {
-    if (refusedWhileWorkerRuns(shell, kOpenItem, shell.mainFrame)) {
+    if (showRefused(shell, shell.mainFrame, refuseWhileWorkerRuns(shell, kOpenItem))) {
         return;
     }
     if (Status s = prepareLoadedNetwork(shell.state); !s) {

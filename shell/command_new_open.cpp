@@ -5,6 +5,7 @@
 #include "shell/command_support.h"
 #include "shell/commands.h"
 #include "shell/menu.h"
+#include "shell/refusals.h"
 #include "shell/trace.h"
 
 namespace quarvel::shell {
@@ -12,7 +13,7 @@ namespace quarvel::shell {
 using namespace resources;
 
 void commandNew(Shell& shell) {
-    if (refusedWhileWorkerRuns(shell, kNewItem, shell.mainFrame)) {
+    if (showRefused(shell, shell.mainFrame, refuseWhileWorkerRuns(shell, kNewItem))) {
         return;
     }
     shell.commandState = kNewCommand;
@@ -29,7 +30,7 @@ void commandNew(Shell& shell) {
 }
 
 void commandOpen(Shell& shell) {
-    if (refusedWhileWorkerRuns(shell, kOpenItem, shell.mainFrame)) {
+    if (showRefused(shell, shell.mainFrame, refuseWhileWorkerRuns(shell, kOpenItem))) {
         return;
     }
     shell.commandState = kOpenCommand;

@@ -5,7 +5,6 @@
 #include "resources/dialog_templates.h"
 #include "resources/resources.h"
 #include "shell/trace.h"
-#include "shell/workers.h"
 
 namespace quarvel::shell {
 
@@ -34,14 +33,6 @@ std::string commandName(const Shell& shell, int itemId) {
     }
     std::erase(text, '~');
     return text;
-}
-
-bool refusedWhileWorkerRuns(const Shell& shell, int itemId, Window owner) {
-    if (!isWorkerRunning(shell)) {
-        return false;
-    }
-    showRefusal(shell, owner, resources::MessageId::WorkerRuns, {commandName(shell, itemId)});
-    return true;
 }
 
 std::string fileBoxTitle(FileBoxKind kind, int languageOffset) {
@@ -74,6 +65,11 @@ void showError(const Shell& shell, Window owner, const Error& error, bool traini
                      shell.state.settings.languageOffset);
     boxCloses(shell, 0, owner);
     fullRepaint(shell);
+}
+
+void showWorkerNotStarted(const Shell& shell, Window owner) {
+    showError(shell, owner,
+              Error{ErrorKind::OutOfMemory, "", 0, 0, "the worker thread could not be started", kExitFailure}, false);
 }
 
 void showRefusal(const Shell& shell, Window owner, resources::MessageId id,

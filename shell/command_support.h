@@ -1,6 +1,6 @@
-// What the commands and the chains' handlers share: the refusal while a
-// worker runs, the file selection boxes, the message boxes and the dialogs
-// they open over the main window. After a box closes the main window is
+// What the commands and the chains' handlers share: the command's name, the
+// file selection boxes, the message boxes and the dialogs they open over the
+// main window. After a box closes the main window is
 // repainted (its backing image shows the state only once it is drawn again).
 #pragma once
 
@@ -24,11 +24,6 @@ void fullRepaint(const Shell& shell);
 // "Öffnen", "Virt.Schleife").
 std::string commandName(const Shell& shell, int itemId);
 
-// True, after a message box owned by `owner` (""Open" is not possible while
-// training is running."), while a worker runs: from its start until the main
-// window has handled its msgWorkerDone.
-bool refusedWhileWorkerRuns(const Shell& shell, int itemId, Window owner);
-
 enum class FileBoxKind { Structure, Training, Propagation, RealResult };
 
 // The box's title in the current language ("Training Data File",
@@ -44,6 +39,10 @@ std::optional<std::string> selectFile(const Shell& shell, FileBoxKind kind);
 // The message box for a failure of the core, in the current language, owned
 // by `owner`. `trainingData`: the failure is the training data file's.
 void showError(const Shell& shell, Window owner, const Error& error, bool trainingData);
+
+// The message box for a worker thread that could not be started (no
+// memory for it), owned by `owner`.
+void showWorkerNotStarted(const Shell& shell, Window owner);
 
 // A refusal's message box, owned by `owner`.
 void showRefusal(const Shell& shell, Window owner, resources::MessageId id,

@@ -21,12 +21,8 @@ void started(Shell& shell, bool ok, int item) {
     if (ok) {
         return;
     }
-    if (isWorkerRunning(shell)) {
-        showRefused(shell, shell.mainClient, Refusal{MessageId::WorkerRuns, item, {}});
-    } else {
-        showError(shell, shell.mainClient,
-                  Error{ErrorKind::OutOfMemory, "", 0, 0, "the worker thread could not be started", kExitFailure},
-                  false);
+    if (!showRefused(shell, shell.mainClient, refuseWhileWorkerRuns(shell, item))) {
+        showWorkerNotStarted(shell, shell.mainClient);
     }
 }
 

@@ -10,13 +10,6 @@ namespace {
 
 using resources::MessageId;
 
-Refused workerRuns(const Shell& shell, int itemId) {
-    if (isWorkerRunning(shell)) {
-        return Refusal{MessageId::WorkerRuns, itemId, {}};
-    }
-    return std::nullopt;
-}
-
 Refused noNetwork(const Shell& shell, int itemId) {
     if (!shell.state.network.exists()) {
         return Refusal{MessageId::NeedsNetwork, itemId, {}};
@@ -57,41 +50,48 @@ Refused first(Checks&&... checks) {
 
 }  // namespace
 
+Refused refuseWhileWorkerRuns(const Shell& shell, int itemId) {
+    if (isWorkerRunning(shell)) {
+        return Refusal{MessageId::WorkerRuns, itemId, {}};
+    }
+    return std::nullopt;
+}
+
 Refused refusePropLoad(const Shell& shell) {
-    return workerRuns(shell, resources::kPropLoadItem);
+    return refuseWhileWorkerRuns(shell, resources::kPropLoadItem);
 }
 
 Refused refusePropagate(const Shell& shell) {
     constexpr int item = resources::kPropagateItem;
-    return first([&] { return workerRuns(shell, item); }, [&] { return noNetwork(shell, item); });
+    return first([&] { return refuseWhileWorkerRuns(shell, item); }, [&] { return noNetwork(shell, item); });
 }
 
 Refused refuseSave(const Shell& shell) {
     constexpr int item = resources::kSaveItem;
-    return first([&] { return workerRuns(shell, item); }, [&] { return noNetwork(shell, item); });
+    return first([&] { return refuseWhileWorkerRuns(shell, item); }, [&] { return noNetwork(shell, item); });
 }
 
 Refused refuseVirtuell(const Shell& shell) {
     constexpr int item = resources::kVirtuellItem;
-    return first([&] { return workerRuns(shell, item); }, [&] { return noNetwork(shell, item); },
+    return first([&] { return refuseWhileWorkerRuns(shell, item); }, [&] { return noNetwork(shell, item); },
                  [&] { return noFittingData(shell, item); }, [&] { return moreOutputsThanInputs(shell); });
 }
 
 Refused refuseVirtStru(const Shell& shell) {
     constexpr int item = resources::kVirtStruItem;
-    return first([&] { return workerRuns(shell, item); }, [&] { return noNetwork(shell, item); },
+    return first([&] { return refuseWhileWorkerRuns(shell, item); }, [&] { return noNetwork(shell, item); },
                  [&] { return noFittingData(shell, item); });
 }
 
 Refused refuseVirtProp(const Shell& shell) {
     constexpr int item = resources::kVirtPropItem;
-    return first([&] { return workerRuns(shell, item); }, [&] { return noNetwork(shell, item); },
+    return first([&] { return refuseWhileWorkerRuns(shell, item); }, [&] { return noNetwork(shell, item); },
                  [&] { return noForecastInput(shell, item); });
 }
 
 Refused refuseVirtCycle(const Shell& shell) {
     constexpr int item = resources::kVirtCycleItem;
-    if (Refused r = workerRuns(shell, item)) {
+    if (Refused r = refuseWhileWorkerRuns(shell, item)) {
         return r;
     }
     if (!virtualStepsRemain(shell.state.settings, shell.state.results)) {

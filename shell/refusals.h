@@ -20,6 +20,9 @@ struct Refusal {
 };
 using Refused = std::optional<Refusal>;
 
+// New, Open and the chains' last steps: a worker runs ("Open" is not
+// possible while training is running.").
+Refused refuseWhileWorkerRuns(const Shell& shell, int itemId);
 // Prop. Load: a worker runs.
 Refused refusePropLoad(const Shell& shell);
 // Propagate and Save: a worker runs; no network.

@@ -149,9 +149,7 @@ Status finishWorker(Shell& shell) {
 }
 
 void stopWorkerAndShutDown(Shell& shell) {
-    if (isWorkerRunning(shell)) {
-        shell.worker.stop.request_stop();
-    }
+    requestWorkerStop(shell);
     platform::beginShutdown();
     shell.worker.thread.join();
 }
