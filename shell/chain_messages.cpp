@@ -94,13 +94,7 @@ void onWorkerDone(Shell& shell) {
     // Handled when it arrives, also while another dialog is open: the
     // results go on top.
     if (Status s = finishWorker(shell); !s) {
-        Error error = s.error();
-        if (error.kind == ErrorKind::Diverged && error.file.empty()) {
-            // The core says only that the weights went; the user is told
-            // which data they were trained on.
-            error.file = shell.state.files.trainingFileName;
-        }
-        showError(shell, shell.mainFrame, error, false);
+        showError(shell, shell.mainFrame, s.error(), false);
     }
     // A run that Stop ended says so in the title: "Training Results (stopped)".
     const std::string stopped =

@@ -66,13 +66,15 @@ void countCycle(TrainingProgress& progress, const TrainingHooks& hooks, std::int
 }
 
 // Ends the run's work on the weights; a run whose weights stopped being
-// finite gets the weights of `before` back and fails. A run that ended within
-// a cycle (`unchecked`) has not been checked since its last weight update.
-Status endRun(Network& net, const TrainingPlan& plan, bool diverged, bool unchecked, const float* before) {
+// finite gets the weights of `before` back and fails, naming the data it was
+// trained on. A run that ended within a cycle (`unchecked`) has not been
+// checked since its last weight update.
+Status endRun(Network& net, const TrainingPlan& plan, bool diverged, bool unchecked, const float* before,
+              const std::string& trainingFileName) {
     endTraining(net, plan);
     if (diverged || (unchecked && !weightsFinite(net, TrainingPlan{}))) {
         copyWeightsIn(net, before);
-        return Error{ErrorKind::Diverged, "", 0, 0, "the training diverged: the weights are no longer finite numbers",
+        return Error{ErrorKind::Diverged, trainingFileName, 0, 0, "the training diverged: the weights are no longer finite numbers",
                      kExitFailure};
     }
     return success();
@@ -159,7 +161,7 @@ Status runTrainingCycles(Network& net, PatternBuffer& patterns, const LearningVa
             phase = Phase::Finished;
         }
     }
-    if (Status s = endRun(net, plan, diverged, uncheckedPatterns, before.data()); !s) {
+    if (Status s = endRun(net, plan, diverged, uncheckedPatterns, before.data(), trainingFileName); !s) {
         return s;
     }
     if (end != nullptr) {

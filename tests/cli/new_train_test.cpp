@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"TrainingDiverges",
                     trainArgs({"--structure", "@dir/huge.str", "--training", "@dir/ones.dat", "--learn-rate", "3e38",
                                "--tolerance", "0"}),
-                    1, "the training diverged: the weights are no longer finite numbers"}),
+                    1, "ones.dat: the training diverged: the weights are no longer finite numbers"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A structure file with `sizes` and weights of six decimals in [-1, 1].
