@@ -74,7 +74,11 @@ Status endRun(Network& net, const TrainingPlan& plan, bool diverged, bool unchec
     endTraining(net, plan);
     if (diverged || (unchecked && !weightsFinite(net, TrainingPlan{}))) {
         copyWeightsIn(net, before);
-        return Error{ErrorKind::Diverged, trainingFileName, 0, 0, "the training diverged: the weights are no longer finite numbers",
+        return Error{ErrorKind::Diverged,
+                     trainingFileName,
+                     0,
+                     0,
+                     "the training diverged: the weights are no longer finite numbers",
                      kExitFailure};
     }
     return success();
