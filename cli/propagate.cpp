@@ -20,6 +20,11 @@ Status propagateMean(const PropagateOptions& options, PropagateReport& report) {
             return s;
         }
     }
+    // Checked here, where the files' names are known, so that a failure
+    // names the file it is about.
+    if (Status s = checkEnsembleMembers(members, options.runs, options.structures); !s) {
+        return s;
+    }
     PropagateReport r;
     if (Status s = runEnsemblePropagation(members, options.data, options.result, options.runs, r.values, &r.outcome);
         !s) {

@@ -9,33 +9,55 @@ namespace quarvel {
 
 namespace {
 
-Error badShape(const std::string& detail) {
-    return Error{ErrorKind::BadShape, "", 0, 0, detail};
+Error badShape(const std::string& detail, const std::string& file = "") {
+    return Error{ErrorKind::BadShape, file, 0, 0, detail};
 }
 
-Status checkMembers(const std::vector<Network>& members, std::int16_t runs) {
+std::string shape(const Network& net) {
+    return std::to_string(net.inputCount()) + " inputs and " + std::to_string(net.outputCount()) + " outputs";
+}
+
+}  // namespace
+
+Status checkEnsembleMembers(const std::vector<Network>& members, std::int16_t runs,
+                            const std::vector<std::string>& files) {
     if (members.empty()) {
         return badShape("an ensemble needs at least one network");
     }
-    const std::int32_t n = members[0].inputCount(), m = members[0].outputCount();
-    for (const Network& net : members) {
-        if (net.inputCount() != n || net.outputCount() != m) {
-            return badShape("the networks of an ensemble must have the same inputs and outputs: " + std::to_string(n) +
-                            " and " + std::to_string(m) + " against " + std::to_string(net.inputCount()) + " and " +
-                            std::to_string(net.outputCount()));
+    const bool named = files.size() == members.size();
+    const Network& first = members[0];
+    const std::int32_t n = first.inputCount(), m = first.outputCount();
+    for (std::size_t k = 1; k < members.size(); ++k) {
+        const Network& net = members[k];
+        if (net.inputCount() == n && net.outputCount() == m) {
+            continue;
         }
+        if (named) {
+            return badShape("holds a network of " + shape(net) + ", unlike " + files[0] + " (" + shape(first) +
+                                "): the networks of an ensemble must have the same inputs and outputs",
+                            files[k]);
+        }
+        return badShape("the networks of an ensemble must have the same inputs and outputs: " + std::to_string(n) +
+                        " and " + std::to_string(m) + " against " + std::to_string(net.inputCount()) + " and " +
+                        std::to_string(net.outputCount()));
     }
     if (n < 1) {
-        return badShape("cannot propagate: the networks have no inputs");
+        return named ? badShape(
+                           "cannot be propagated: the network has no inputs (its input layer is the bias unit "
+                           "alone)",
+                           files[0])
+                     : badShape("cannot propagate: the networks have no inputs");
     }
     if (runs > 1 && m > n) {
-        return badShape(
-            "a forecast feeds the outputs back as inputs, so it needs no more outputs than inputs; "
-            "the networks have " +
-            std::to_string(n) + " inputs and " + std::to_string(m) + " outputs");
+        const std::string why = "a forecast feeds the outputs back as inputs, so it needs no more outputs than inputs";
+        return named ? badShape("holds a network of " + shape(first) + "; " + why, files[0])
+                     : badShape(why + "; the networks have " + std::to_string(n) + " inputs and " + std::to_string(m) +
+                                " outputs");
     }
     return success();
 }
+
+namespace {
 
 // Runs every member on `input` (n values) and puts their mean into `mean`.
 void propagateMean(std::vector<Network>& members, const std::vector<float>& input, std::vector<float>& mean) {
@@ -69,12 +91,14 @@ std::string propagateRecords(std::vector<Network>& members, const std::string& t
         content += '\n';
         std::size_t j = 0;
         for (; j < input.size(); ++j) {
-            const std::int64_t line = scan.line();
-            const bool more = !scan.atEnd();
-            if (!scan.readFloat(input[j])) {
-                if (more) {
+            // As in runPropagation: a value that is not finite ends the data
+            // as a word does.
+            const ReadResult read = scan.readFiniteFloat(input[j]);
+            if (read != ReadResult::Value) {
+                if (read != ReadResult::End) {
                     result.badValue = scan.valuesRead() + 1;
-                    result.badLine = line;
+                    result.badLine = scan.line();
+                    result.badNotFinite = read == ReadResult::NotFinite;
                 }
                 break;
             }
@@ -119,7 +143,7 @@ std::string forecastSteps(std::vector<Network>& members, std::int16_t runs, std:
 Status runEnsemblePropagation(std::vector<Network>& members, const std::string& dataFileName,
                               const std::string& resultFileName, std::int16_t runs, std::vector<float>& values,
                               PropagationOutcome* outcome) {
-    if (Status s = checkMembers(members, runs); !s) {
+    if (Status s = checkEnsembleMembers(members, runs); !s) {
         return s;
     }
     std::string text;

@@ -23,6 +23,15 @@ inline float ensembleMean(double sum, std::size_t members) {
     return float(sum / double(members));
 }
 
+// The checks runEnsemblePropagation makes before it reads anything: at least
+// one member, all of one input and output count, inputs, and for a forecast
+// (runs above 1) no more outputs than inputs. `files`, when not empty, holds
+// the members' structure file names in member order: each failure then names
+// the file it is about (the first member's, or for a differing shape the
+// member's that differs, with the first one's in its text).
+Status checkEnsembleMembers(const std::vector<Network>& members, std::int16_t runs,
+                            const std::vector<std::string>& files = {});
+
 // Propagates the records of `dataFileName` through every member and writes
 // the mean outputs to `resultFileName`; with runs above 1 a forecast of that
 // many steps from the last record replaces them, as runPropagationChain does.

@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "datafiles/ensemble_propagation.h"
@@ -45,23 +46,34 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
+// Also where the data ends early: at a word, or at a value that is not
+// finite, which the plain chain refuses to propagate.
 TEST(EnsemblePropagation, OneNetworkWritesTheFileOfThePlainChain) {
     TempDir dir;
-    const std::string data = dir.write("p.dat", "0.1 0.2 0.3\n0.4 0.5 0.6\n0.7 0.8\n");
-    for (const std::int16_t runs : {std::int16_t(1), std::int16_t(3)}) {
-        AppState state;
-        state.network = member(0.0f);
-        state.files.propagationFileName = data;
-        state.files.resultFileName = dir.file("plain.erg");
-        state.results.propagationRuns = runs;
-        ASSERT_TRUE(runPropagationChain(state).ok());
-        std::vector<Network> members;
-        members.push_back(member(0.0f));
-        std::vector<float> values;
-        ASSERT_TRUE(runEnsemblePropagation(members, data, dir.file("mean.erg"), runs, values).ok());
-        EXPECT_EQ(readFile(dir.file("mean.erg")), readFile(dir.file("plain.erg"))) << runs << " steps";
-        const std::vector<float> stored = state.results.predictions.snapshot();
-        EXPECT_EQ(values, std::vector<float>(stored.begin() + 1, stored.end()));
+    const char* const texts[] = {"0.1 0.2 0.3\n0.4 0.5 0.6\n0.7 0.8\n", "0.1 0.2 0.3\n0.4 x 0.6\n",
+                                 "0.1 0.2 0.3\n\n0.4 1e999 0.6\n0.7 0.8 0.9\n", "0.1 0.2 nan\n0.4 0.5 0.6\n"};
+    for (const char* text : texts) {
+        const std::string data = dir.write("p.dat", text);
+        for (const std::int16_t runs : {std::int16_t(1), std::int16_t(3)}) {
+            AppState state;
+            state.network = member(0.0f);
+            state.files.propagationFileName = data;
+            state.files.resultFileName = dir.file("plain.erg");
+            state.results.propagationRuns = runs;
+            PropagationOutcome plain;
+            ASSERT_TRUE(runPropagationChain(state, &plain).ok());
+            std::vector<Network> members;
+            members.push_back(member(0.0f));
+            std::vector<float> values;
+            PropagationOutcome mean;
+            ASSERT_TRUE(runEnsemblePropagation(members, data, dir.file("mean.erg"), runs, values, &mean).ok());
+            EXPECT_EQ(readFile(dir.file("mean.erg")), readFile(dir.file("plain.erg"))) << text << runs << " steps";
+            const std::vector<float> stored = state.results.predictions.snapshot();
+            EXPECT_EQ(values, std::vector<float>(stored.begin() + 1, stored.end())) << text;
+            EXPECT_EQ(std::tie(mean.records, mean.partialValues, mean.badValue, mean.badLine, mean.badNotFinite),
+                      std::tie(plain.records, plain.partialValues, plain.badValue, plain.badLine, plain.badNotFinite))
+                << text;
+        }
     }
 }
 
