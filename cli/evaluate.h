@@ -83,7 +83,9 @@ struct EvaluationData {
 // overlapping, a test span before the end of the training span, a training
 // span that leaves no room for the first window's inputs, a year column that
 // does not increase or lacks a year, and a series whose values do not vary
-// (over the training windows for --scale train), and a --plot-from outside
+// (over the training windows for --scale train), a value so far outside the
+// training windows' range (--scale train) that scaled it would exceed the
+// largest float, and a --plot-from outside
 // the run's values or after the first test span's first target;
 // with the readers' failures naming the file.
 Status prepareEvaluation(const EvaluateOptions& options, EvaluationData& data);

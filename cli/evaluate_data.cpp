@@ -1,6 +1,7 @@
 // evaluate: the series read, the spans found in it, and the run's values
 // scaled and read back as the files hold them.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "cli/evaluate.h"
@@ -107,10 +108,12 @@ Status checkOptions(const EvaluateOptions& o) {
     return success();
 }
 
-// The values of `run` scaled as series does, from the range of the first
-// `rangeEnd`, and read back from their text as the files hold them.
-Status scaleAsFiles(const EvaluateOptions& o, const std::vector<float>& run, std::size_t rangeEnd, Scale& scale,
-                    std::vector<float>& scaled) {
+// The values of `run` (labelled by `labels`) scaled as series does, from the
+// range of the first `rangeEnd`, and read back from their text as the files
+// hold them. A value beyond that range may scale past the largest float,
+// which the files cannot hold.
+Status scaleAsFiles(const EvaluateOptions& o, const std::vector<float>& run, const std::vector<double>& labels,
+                    std::size_t rangeEnd, Scale& scale, std::vector<float>& scaled) {
     const auto [low, high] = std::minmax_element(run.begin(), run.begin() + std::ptrdiff_t(rangeEnd));
     if (!(*low < *high)) {
         return Error{ErrorKind::BadShape, o.input, 0, 0,
@@ -119,8 +122,16 @@ Status scaleAsFiles(const EvaluateOptions& o, const std::vector<float>& run, std
     }
     scale = Scale{*low, *high};
     std::string text;
-    for (float v : run) {
-        appendValue(text, toUnitRange(v, scale));
+    for (std::size_t k = 0; k < run.size(); ++k) {
+        const float v = toUnitRange(run[k], scale);
+        if (!std::isfinite(v)) {
+            return Error{ErrorKind::BadShape, o.input, 0, 0,
+                         std::string("the value of ") + (o.yearColumn ? "year " : "target ") +
+                             shortest(float(labels[k])) + " (" + shortest(run[k]) +
+                             ") lies too far outside the training windows' range " + shortest(scale.min) + ".." +
+                             shortest(scale.max) + ": scaled by it, it would exceed the largest float"};
+        }
+        appendValue(text, v);
     }
     NumberScanner scan(text);
     scaled.assign(run.size(), 0.0f);
@@ -169,13 +180,14 @@ Status prepareEvaluation(const EvaluateOptions& o, EvaluationData& d) {
     EvaluationData data;
     data.inputs = std::size_t(o.inputs);
     const std::size_t trainingEnd = spans[0].end - begin;
-    if (Status s = scaleAsFiles(o, run, o.scaleTrain ? trainingEnd : run.size(), data.scale, data.scaled); !s) {
+    data.labels.assign(labels.begin() + std::ptrdiff_t(begin), labels.begin() + std::ptrdiff_t(end));
+    if (Status s = scaleAsFiles(o, run, data.labels, o.scaleTrain ? trainingEnd : run.size(), data.scale, data.scaled);
+        !s) {
         return s;
     }
     for (float v : data.scaled) {
         data.values.push_back(fromUnitRange(double(v), data.scale));
     }
-    data.labels.assign(labels.begin() + std::ptrdiff_t(begin), labels.begin() + std::ptrdiff_t(end));
     data.train = {spans[0].begin - begin, spans[0].end - begin};
     data.names.push_back("train");
     for (std::size_t k = 1; k < spans.size(); ++k) {

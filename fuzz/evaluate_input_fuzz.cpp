@@ -7,11 +7,13 @@
 // Checked: a usage error names its option; a failure names a file or an
 // option; what prepareEvaluation accepts holds together (the spans inside the
 // run's values, in order and apart, the training span after the first
-// window's inputs, the labels increasing, the scaled values finite and, by
-// default, inside 0.1..0.9), and the steps the command takes next on it
+// window's inputs, the labels increasing, the scaled values finite, those
+// of the series file as the files give them back and, by default, inside
+// 0.1..0.9), and the steps the command takes next on it
 // (the training windows' text, persistence, the autoregression of up to 8
 // inputs, the forecasts of a small untrained network, the span errors) all
 // succeed on it.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +24,8 @@
 
 #include "cli/evaluate.h"
 #include "cli/number_options.h"
+#include "cli/scale.h"
+#include "cli/value_files.h"
 #include "engine/create_network.h"
 #include "engine/network_entries.h"
 #include "fuzz/scratch.h"
@@ -124,6 +128,38 @@ void checkData(const EvaluateOptions& o, const EvaluationData& d) {
     check(d.tests.empty() || d.plotFrom <= d.tests.front().begin);
 }
 
+// The run's values as the series file holds them: from the first training
+// window's first input on.
+std::vector<float> runValues(const EvaluateOptions& o, const EvaluationData& d) {
+    std::vector<float> series;
+    check((o.column ? readColumn(o.input, *o.column, series) : readValues(o.input, AtWord::IsRefused, series)).ok());
+    std::size_t begin = 0;
+    if (o.yearColumn) {
+        std::vector<float> years;
+        check(readColumn(o.input, *o.yearColumn, years).ok());
+        const auto first = [&](float y) {
+            return double(y) == d.labels.front();
+        };
+        begin = std::size_t(std::find_if(years.begin(), years.end(), first) - years.begin());
+    } else {
+        begin = std::size_t(d.labels.front()) - 1;
+    }
+    check(begin + d.labels.size() <= series.size());
+    return {series.begin() + std::ptrdiff_t(begin), series.begin() + std::ptrdiff_t(begin + d.labels.size())};
+}
+
+// Each scaled value is the run's value mapped from the scale's range, as the
+// six decimals of the files give it back.
+void checkScaling(const EvaluateOptions& o, const EvaluationData& d) {
+    const std::vector<float> run = runValues(o, d);
+    check(d.scale.min < d.scale.max);
+    for (std::size_t k = 0; k < run.size(); ++k) {
+        const float expected = toUnitRange(run[k], d.scale);
+        check(std::isfinite(expected));
+        check(std::fabs(double(d.scaled[k]) - double(expected)) <= 5.01e-7 + std::fabs(double(expected)) * 1.2e-7);
+    }
+}
+
 // The steps runEvaluate takes after the training, with an untrained network.
 void checkSteps(const EvaluateOptions& o, const EvaluationData& d) {
     (void)trainingText(d.scaled, d.inputs, d.train.size());
@@ -184,6 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     checkData(o, d);
+    checkScaling(o, d);
     checkSteps(o, d);
     return 0;
 }

@@ -350,6 +350,13 @@ TEST(CliEvaluate, BadInputIsRefusedNamingTheOptionOrFileAndNothingIsWritten) {
          "down.csv: --year-column 1: the years do not increase at line 13"},
         {"constant series", set("--input", "@flat.csv"), 1,
          "flat.csv: the values the run uses do not vary: they cannot be scaled, and ARV is not defined"},
+        // The training windows' values span 0.005 to 0.095: 3e38 in 1955
+        // would scale to about 2.7e39.
+        {"test value that scales beyond a float",
+         [](std::vector<std::string> a) {
+             return with(replaced(std::move(a), "--input", "@far.csv"), {"--scale", "train"});
+         },
+         1, "far.csv: the value of year 1955 (3e+38) lies too far outside the training windows' range"},
         {"missing series", set("--input", "@none.csv"), 1, "none.csv"},
         {"no training span",
          [](std::vector<std::string> a) {
@@ -406,6 +413,7 @@ TEST(CliEvaluate, BadInputIsRefusedNamingTheOptionOrFileAndNothingIsWritten) {
         down.replace(down.find("\n1912,"), 6, "\n1910,");
         dir.write("down.csv", down);
         dir.write("flat.csv", seriesCsv([](int, double) { return 7.0; }));
+        dir.write("far.csv", seriesCsv([](int year, double v) { return year == 1955 ? 3e38 : v / 1000.0; }));
         std::vector<std::string> args = c.args(evaluateArgs(dir.file("s.csv")));
         for (std::string& a : args) {
             if (a.rfind('@', 0) == 0) {
@@ -416,7 +424,7 @@ TEST(CliEvaluate, BadInputIsRefusedNamingTheOptionOrFileAndNothingIsWritten) {
         EXPECT_EQ(run.exitStatus, c.status) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_TRUE(run.out.empty()) << run.out;
-        EXPECT_EQ(filesIn(dir.path()), 3u);  // the three series alone
+        EXPECT_EQ(filesIn(dir.path()), 4u);  // the four series alone
     }
 }
 
