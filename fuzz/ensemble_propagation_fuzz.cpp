@@ -5,12 +5,12 @@
 // bytes, so that an input stays cheap).
 //
 // Checked: a failure writes no result file and, with several files, names
-// one; a success
-// reports every member and one value per output of each record and step.
-// Without a forecast each mean is that of the members propagated one by one,
-// whose data reading agrees with the ensemble's; members that are all the
-// same file give the file of that one network, forecast included; and one
-// network through the ensemble gives the file of the plain chain, to the byte.
+// one; a success reports every member and one value per output of each
+// record and step. Without a forecast each mean is that of the members
+// propagated one by one, whose data reading agrees with the ensemble's;
+// members that are all the same file give the file of that one network,
+// forecast included; and one network through the ensemble gives the file of
+// the plain chain, to the byte.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>

@@ -5,14 +5,13 @@
 // rest (at most 4 096 bytes) is the series file. No network is trained.
 //
 // Checked: a usage error names its option; a failure names a file or an
-// option; what prepareEvaluation accepts holds together (the spans inside the
-// run's values, in order and apart, the training span after the first
-// window's inputs, the labels increasing, the scaled values finite, those
-// of the series file as the files give them back and, by default, inside
-// 0.1..0.9), and the steps the command takes next on it
-// (the training windows' text, persistence, the autoregression of up to 8
-// inputs, the forecasts of a small untrained network, the span errors) all
-// succeed on it.
+// option; what prepareEvaluation accepts holds together (the spans inside
+// the run's values, in order and apart, the training span after the first
+// window's inputs, the labels increasing, the scaled values finite, those of
+// the series file as the files give them back and, by default, inside
+// 0.1..0.9); and the steps the command takes next on it (the training
+// windows' text, persistence, the autoregression of up to 8 inputs, the
+// forecasts of a small untrained network, the span errors) all succeed.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
