@@ -1,6 +1,7 @@
 #include "cli/series.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "cli/report_format.h"
 #include "cli/value_files.h"
@@ -98,8 +99,21 @@ Status scaleSeries(const SeriesOptions& options, std::vector<float>& series, std
         scale = Scale{*low, *high};
     }
     if (scale) {
-        for (float& v : series) {
-            v = toUnitRange(v, *scale);
+        // A value far outside a given range may scale past the largest
+        // float, which the files cannot hold.
+        for (std::size_t k = 0; k < series.size(); ++k) {
+            const float v = toUnitRange(series[k], *scale);
+            if (!std::isfinite(v)) {
+                return Error{ErrorKind::BadShape,
+                             options.input,
+                             0,
+                             0,
+                             "value " + std::to_string(k + 1) + " (" + shortest(series[k]) +
+                                 ") lies too far outside the scale " + shortest(scale->min) + ".." +
+                                 shortest(scale->max) + ": scaled by it, it would exceed the largest float",
+                             kExitFailure};
+            }
+            series[k] = v;
         }
     }
     return success();
