@@ -72,8 +72,7 @@ void showWorkerNotStarted(const Shell& shell, Window owner) {
               Error{ErrorKind::OutOfMemory, "", 0, 0, "the worker thread could not be started", kExitFailure}, false);
 }
 
-void showRefusal(const Shell& shell, Window owner, resources::MessageId id,
-                 std::initializer_list<std::string_view> args) {
+void showRefusal(const Shell& shell, Window owner, resources::MessageId id, std::span<const std::string_view> args) {
     boxOpens(shell, 0, owner);
     dialogs::showBox(owner, dialogs::refusalBox(id, shell.state.settings.languageOffset, args),
                      shell.state.settings.languageOffset);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,9 +45,12 @@ void showError(const Shell& shell, Window owner, const Error& error, bool traini
 // memory for it), owned by `owner`.
 void showWorkerNotStarted(const Shell& shell, Window owner);
 
-// A refusal's message box, owned by `owner`.
-void showRefusal(const Shell& shell, Window owner, resources::MessageId id,
-                 std::initializer_list<std::string_view> args = {});
+// A refusal's message box, owned by `owner`, with the text's values.
+void showRefusal(const Shell& shell, Window owner, resources::MessageId id, std::span<const std::string_view> args);
+inline void showRefusal(const Shell& shell, Window owner, resources::MessageId id,
+                        std::initializer_list<std::string_view> args = {}) {
+    showRefusal(shell, owner, id, std::span(args.begin(), args.size()));
+}
 
 // Opens a dialog modally as the chains do: the template `dialogId` +
 // languageOffset (1053 in both languages), owned by `owner`, traced as it

@@ -16,6 +16,7 @@
 #include "resources/ids.h"
 #include "resources/program_messages.h"
 #include "shell/commands.h"
+#include "shell/refusals.h"
 #include "shell/workers.h"
 #include "tests/shell/chain_support.h"
 #include "tests/shell/state_snapshot.h"
@@ -526,6 +527,48 @@ TEST_F(ChainTest, NewAndOpenAreRefusedWhileAWorkerRuns) {
         EXPECT_EQ(boxes[0].title, "QUARVEL 1.0");
         EXPECT_EQ(boxes[0].text, c.text);
     }
+}
+
+// A refusal's box gets all its values: the command's name first, then each
+// of the refusal's own, however many the text takes.
+TEST_F(ChainTest, ARefusalsBoxShowsAllItsValues) {
+    const struct {
+        const char* language;
+        Refusal refusal;
+        const char* text;
+    } cases[] = {
+        {"",
+         {MessageId::NotANumber, kSaveItem, {"17", "5"}},
+         "In the file \"Save\", value 17 (line 5) is not a number."},
+        {"D",
+         {MessageId::NotANumber, kSaveItem, {"17", "5"}},
+         "In der Datei „Speichern“ ist Wert 17 (Zeile 5) keine Zahl."},
+        {"",
+         {MessageId::NotANumber, 0, {"a.dat", "17", "5"}},
+         "In the file \"a.dat\", value 17 (line 5) is not a number."},
+        {"",
+         {MessageId::MoreOutputsThanInputs, 0, {"1", "2"}},
+         "A forecast needs at least as many inputs as outputs; this network has 1 inputs and 2 outputs."},
+        {"D", {MessageId::WorkerRuns, kOpenItem, {}}, "„Öffnen“ ist nicht möglich, solange das Training läuft."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TestProgram program(languageArgs(c.language));
+        test::runUntilIdle();
+        test::takeBoxes();
+        Shell& shell = program.shell();
+        test::answerNextMessageBox(platform::MBID_OK);
+        EXPECT_TRUE(showRefused(shell, shell.mainClient, c.refusal));
+        const auto boxes = test::takeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].owner, shell.mainClient);
+        EXPECT_EQ(boxes[0].text, c.text);
+    }
+    TestProgram program;
+    test::runUntilIdle();
+    test::takeBoxes();
+    EXPECT_FALSE(showRefused(program.shell(), program.shell().mainClient, std::nullopt));
+    EXPECT_TRUE(test::takeBoxes().empty()) << "no refusal, no box";
 }
 
 TEST_F(ChainTest, TheLastUnitsDialogRefusesToStartASecondWorker) {
