@@ -85,7 +85,10 @@ int openDialog(const Shell& shell, int dialogId, Window owner, const platform::W
     const int id = dialogId == resources::kAboutDialog ? dialogId : dialogId + shell.state.settings.languageOffset;
     auto dialogTemplate = resources::dialogTemplate(id);
     if (!dialogTemplate) {
-        return 0;
+        // Only a fault of the program's own tables gets here; the user hears
+        // of it, and the command goes on as after Cancel.
+        showRefusal(shell, owner, resources::MessageId::DialogMissing, {std::to_string(id)});
+        return resources::kCancelButton;
     }
     dialogTemplate->title += titleSuffix;
     boxOpens(shell, id, owner);

@@ -54,8 +54,10 @@ inline void showRefusal(const Shell& shell, Window owner, resources::MessageId i
 
 // Opens a dialog modally as the chains do: the template `dialogId` +
 // languageOffset (1053 in both languages), owned by `owner`, traced as it
-// opens and closes; returns dialogBox's result. The caller repaints after
-// it, when it has done what follows the dialog.
+// opens and closes; returns dialogBox's result. A template missing from the
+// resources shows a box naming its id and returns kCancelButton, as a
+// cancelled dialog does. The caller repaints after it, when it has done
+// what follows the dialog.
 // `titleSuffix` goes after the template's title.
 int openDialog(const Shell& shell, int dialogId, Window owner, const platform::WindowProc& proc,
                const std::string& titleSuffix = {});

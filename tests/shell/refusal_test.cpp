@@ -15,6 +15,7 @@
 #include "platform/testing/testing.h"
 #include "resources/ids.h"
 #include "resources/program_messages.h"
+#include "shell/command_support.h"
 #include "shell/commands.h"
 #include "shell/refusals.h"
 #include "shell/workers.h"
@@ -569,6 +570,46 @@ TEST_F(ChainTest, ARefusalsBoxShowsAllItsValues) {
     test::takeBoxes();
     EXPECT_FALSE(showRefused(program.shell(), program.shell().mainClient, std::nullopt));
     EXPECT_TRUE(test::takeBoxes().empty()) << "no refusal, no box";
+}
+
+// A dialog whose template the resources lack (a fault of the program's own
+// tables) is not silent: a box names the template, and the command goes on
+// as after Cancel.
+TEST_F(ChainTest, ADialogMissingFromTheResourcesIsNamedAndEndsAsACancel) {
+    const struct {
+        const char* language;
+        const char* text;
+    } cases[] = {
+        {"", "Dialog 1234 is missing from the program's resources."},
+        {"D", "Der Dialog 4234 fehlt in den Ressourcen des Programms."},  // 1234 + the German offset
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TestProgram program(languageArgs(c.language));
+        test::runUntilIdle();
+        test::takeBoxes();
+        Shell& shell = program.shell();
+        const StateSnapshot before = snapshot(shell);
+        int procCalls = 0;
+        test::answerNextMessageBox(platform::MBID_OK);
+        const int result = openDialog(shell, 1234, shell.mainFrame, [&procCalls](Window, unsigned, long, long) {
+            ++procCalls;
+            return 0L;
+        });
+        test::runUntilIdle();
+
+        EXPECT_EQ(result, kCancelButton);
+        EXPECT_EQ(procCalls, 0);
+        const StateSnapshot after = snapshot(shell);
+        EXPECT_EQ(before, after) << differences(before, after);
+        const auto boxes = test::takeBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << "the box and no dialog";
+        EXPECT_EQ(boxes[0].kind, test::BoxKind::MessageBox);
+        EXPECT_EQ(boxes[0].owner, shell.mainFrame);
+        EXPECT_EQ(boxes[0].title, "QUARVEL 1.0");
+        EXPECT_EQ(boxes[0].text, c.text);
+        EXPECT_EQ(boxes[0].buttons, std::vector<std::string>{"Ok"});
+    }
 }
 
 TEST_F(ChainTest, TheLastUnitsDialogRefusesToStartASecondWorker) {
