@@ -1,17 +1,11 @@
 #include "cli/plot_request.h"
 
-#include <cctype>
-
 #include "cli/number_options.h"
 
 namespace quarvel::cli {
 
 void parsePlotFile(const std::string& text, PlotRequest& request) {
-    std::string lower = text;
-    for (char& c : lower) {
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    }
-    if (lower.size() <= 4 || !(lower.ends_with(".png") || lower.ends_with(".svg"))) {
+    if (!isPlotFileName(text)) {
         throw UsageError("--plot " + text + ": the name must end in .png or .svg");
     }
     request.file = text;
@@ -42,11 +36,7 @@ Status drawRequestedPlot(const PlotRequest& request, const std::function<Forecas
         return success();
     }
     if (Status s = drawForecastPlot(plot(), request.file, request.width, request.height); !s) {
-        Error e = s.error();
-        if (e.file.empty()) {
-            e.file = request.file;
-        }
-        return e;
+        return s;
     }
     outcome.written = request.file;
     return success();

@@ -16,7 +16,8 @@ struct PlotRequest {
     int height = kDefaultPlotHeight;
 };
 
-// --plot FILE: a name ending in .png or .svg (either case). Throws UsageError.
+// --plot FILE: a name that drawForecastPlot can write (isPlotFileName).
+// Throws UsageError.
 void parsePlotFile(const std::string& text, PlotRequest& request);
 // --plot-size WxH: two integers, each side from kMinPlotSide to
 // kMaxPlotSide. Throws UsageError naming the option.
@@ -31,8 +32,7 @@ struct PlotOutcome {
 // Draws the picture that `plot` makes (called only when a file is asked for
 // and the build can draw) as asked. A build that cannot draw plots writes
 // nothing and succeeds, with the reason in `outcome.skipped`, so that the
-// command does everything else. Fails as drawForecastPlot does, the message
-// naming the file.
+// command does everything else. Fails as drawForecastPlot does.
 Status drawRequestedPlot(const PlotRequest& request, const std::function<ForecastPlot()>& plot, PlotOutcome& outcome);
 
 // The base name of a path, for a plot's title.

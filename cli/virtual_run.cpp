@@ -11,7 +11,7 @@ namespace {
 // The shape is checked against the steps asked for after the structure file
 // and before the observation count and the training file.
 Status feedsBack(const VirtualOptions& options, const std::string& structure, const Network& net) {
-    if (options.steps > 0 && net.outputCount() > net.inputCount()) {
+    if (options.steps > 0 && !forecastFits(net)) {
         return Error{ErrorKind::BadShape,
                      structure,
                      0,

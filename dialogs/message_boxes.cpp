@@ -14,8 +14,12 @@ std::string number(std::int64_t n) {
     return std::to_string(n);
 }
 
-BoxText programBox(MessageId id, int languageOffset, std::initializer_list<std::string_view> args) {
+BoxText programBox(MessageId id, int languageOffset, std::span<const std::string_view> args) {
     return {formatMessage(MessageId::ProgramTitle, languageOffset), formatMessage(id, languageOffset, args), false};
+}
+
+BoxText programBox(MessageId id, int languageOffset, std::initializer_list<std::string_view> args) {
+    return programBox(id, languageOffset, std::span(args.begin(), args.size()));
 }
 
 }  // namespace
@@ -73,7 +77,7 @@ BoxText errorBox(const Error& error, int languageOffset, bool trainingData) {
     return programBox(MessageId::SystemFailure, languageOffset, {describe(error)});
 }
 
-BoxText refusalBox(resources::MessageId id, int languageOffset, std::initializer_list<std::string_view> args) {
+BoxText refusalBox(resources::MessageId id, int languageOffset, std::span<const std::string_view> args) {
     return programBox(id, languageOffset, args);
 }
 

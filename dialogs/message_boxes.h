@@ -6,6 +6,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,12 @@ struct BoxText {
 BoxText errorBox(const Error& error, int languageOffset, bool trainingData);
 
 // The box for a refusal (MessageId WorkerRuns to ObservationsTooFew and the
-// like) with its values.
-BoxText refusalBox(resources::MessageId id, int languageOffset, std::initializer_list<std::string_view> args = {});
+// like) with its values, however many the text takes.
+BoxText refusalBox(resources::MessageId id, int languageOffset, std::span<const std::string_view> args);
+inline BoxText refusalBox(resources::MessageId id, int languageOffset,
+                          std::initializer_list<std::string_view> args = {}) {
+    return refusalBox(id, languageOffset, std::span(args.begin(), args.size()));
+}
 
 // Shows the box owned by `owner` and returns when it is closed.
 void showBox(platform::Window owner, const BoxText& box, int languageOffset);

@@ -12,8 +12,8 @@ namespace quarvel {
 
 namespace {
 
-Error badShape(std::string detail) {
-    return Error{ErrorKind::BadShape, "", 0, 0, std::move(detail)};
+Error badShape(const std::string& fileName, std::string detail) {
+    return Error{ErrorKind::BadShape, fileName, 0, 0, std::move(detail)};
 }
 
 bool endsWith(const std::string& name, const char* suffix) {
@@ -32,20 +32,21 @@ std::string number(double v) {
     return ec == std::errc{} ? std::string(text, end) : std::string("?");
 }
 
-Status checkPlot(const ForecastPlot& plot) {
+Status checkPlot(const ForecastPlot& plot, const std::string& fileName) {
     if (plot.observed.empty() || plot.x.size() != plot.observed.size()) {
-        return badShape("a plot needs as many positions as observed values, at least one (" +
-                        std::to_string(plot.x.size()) + " and " + std::to_string(plot.observed.size()) + ")");
+        return badShape(fileName, "a plot needs as many positions as observed values, at least one (" +
+                                      std::to_string(plot.x.size()) + " and " + std::to_string(plot.observed.size()) +
+                                      ")");
     }
     for (const PlotSpan& span : plot.spans) {
         const std::size_t n = span.end > span.begin ? span.end - span.begin : 0;
         if (n == 0 || span.end > plot.observed.size()) {
-            return badShape("the plotted span " + span.name + " is empty or outside the series");
+            return badShape(fileName, "the plotted span " + span.name + " is empty or outside the series");
         }
         if (span.network.size() != n || span.persistence.size() != n) {
-            return badShape("the plotted span " + span.name + " has " + std::to_string(n) + " targets but " +
-                            std::to_string(span.network.size()) + " network and " +
-                            std::to_string(span.persistence.size()) + " persistence forecasts");
+            return badShape(fileName, "the plotted span " + span.name + " has " + std::to_string(n) + " targets but " +
+                                          std::to_string(span.network.size()) + " network and " +
+                                          std::to_string(span.persistence.size()) + " persistence forecasts");
         }
     }
     return success();
@@ -55,6 +56,10 @@ Status checkPlot(const ForecastPlot& plot) {
 
 bool canDrawPlots() {
     return plot_detail::available();
+}
+
+bool isPlotFileName(const std::string& fileName) {
+    return endsWith(fileName, ".png") || endsWith(fileName, ".svg");
 }
 
 std::string plotTitle(const ForecastPlot& plot) {
@@ -71,20 +76,16 @@ Status drawForecastPlot(const ForecastPlot& plot, const std::string& fileName, i
     if (!canDrawPlots()) {
         return Error{ErrorKind::NotReady, "", 0, 0, kCannotDrawPlots};
     }
-    plot_detail::Format format;
-    if (endsWith(fileName, ".png")) {
-        format = plot_detail::Format::Png;
-    } else if (endsWith(fileName, ".svg")) {
-        format = plot_detail::Format::Svg;
-    } else {
-        return Error{ErrorKind::BadShape, fileName, 0, 0, "a plot file's name must end in .png or .svg"};
+    if (!isPlotFileName(fileName)) {
+        return badShape(fileName, "a plot file's name must end in .png or .svg");
     }
+    const plot_detail::Format format = endsWith(fileName, ".png") ? plot_detail::Format::Png : plot_detail::Format::Svg;
     if (width < kMinPlotSide || height < kMinPlotSide || width > kMaxPlotSide || height > kMaxPlotSide) {
-        return badShape("a plot of " + std::to_string(width) + "x" + std::to_string(height) +
-                        " pixels: each side must be from " + std::to_string(kMinPlotSide) + " to " +
-                        std::to_string(kMaxPlotSide));
+        return badShape(fileName, "a plot of " + std::to_string(width) + "x" + std::to_string(height) +
+                                      " pixels: each side must be from " + std::to_string(kMinPlotSide) + " to " +
+                                      std::to_string(kMaxPlotSide));
     }
-    if (Status s = checkPlot(plot); !s) {
+    if (Status s = checkPlot(plot, fileName); !s) {
         return s;
     }
     std::string bytes;

@@ -50,6 +50,10 @@ struct ForecastPlot {
 // True when this build can draw plots.
 bool canDrawPlots();
 
+// True for a name that drawForecastPlot can write: one ending in ".png" or
+// ".svg" (either case) with something before the extension.
+bool isPlotFileName(const std::string& fileName);
+
 // The title as drawn: plot.title, then "name ARV 0.0861" per span ("name
 // ARV not defined" for a span without one), separated by ", ".
 std::string plotTitle(const ForecastPlot& plot);
@@ -57,9 +61,10 @@ std::string plotTitle(const ForecastPlot& plot);
 // Writes the picture, width x height pixels, as `fileName` (PNG for a name
 // ending in ".png", SVG for ".svg", either case), through a temporary file
 // so that an earlier file is kept on failure. Fails with BadShape for another
-// extension, a side below kMinPlotSide, or spans and forecasts that do not
-// fit the series (all naming the problem); with CannotWrite naming the file;
-// with NotReady and kCannotDrawPlots where canDrawPlots() is false.
+// extension (see isPlotFileName), a side outside kMinPlotSide to
+// kMaxPlotSide, or spans and forecasts that do not fit the series (each
+// naming the problem); with CannotWrite; each of these names the file. Fails
+// with NotReady and kCannotDrawPlots alone where canDrawPlots() is false.
 Status drawForecastPlot(const ForecastPlot& plot, const std::string& fileName, int width = kDefaultPlotWidth,
                         int height = kDefaultPlotHeight);
 

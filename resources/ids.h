@@ -107,6 +107,7 @@ enum class MessageId : int {
     TrainingDiverged,         // {1} the training data file
     SystemFailure,            // {1} what went wrong (English, from the core)
     NegativeRealResultCount,  // {1} the capacity set in the settings
+    DialogMissing,            // {1} the template's id: a fault of the program's own tables
 };
 
 // The reasons a file cannot be opened or written, for {2} of CannotOpen and

@@ -6,7 +6,7 @@
 
 namespace quarvel::resources {
 
-std::string fillPlaceholders(std::string_view text, std::initializer_list<std::string_view> args) {
+std::string fillPlaceholders(std::string_view text, std::span<const std::string_view> args) {
     std::string out;
     out.reserve(text.size());
     std::size_t p = 0;
@@ -28,14 +28,14 @@ std::string fillPlaceholders(std::string_view text, std::initializer_list<std::s
             continue;
         }
         out.append(text, p, open - p);
-        out.append(*(args.begin() + (n - 1)));
+        out.append(args[n - 1]);
         p = close + 1;
     }
     out.append(text.substr(std::min(p, text.size())));
     return out;
 }
 
-std::string formatMessage(MessageId id, int languageOffset, std::initializer_list<std::string_view> args) {
+std::string formatMessage(MessageId id, int languageOffset, std::span<const std::string_view> args) {
     return fillPlaceholders(stringText(int(id) + languageOffset), args);
 }
 

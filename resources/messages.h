@@ -5,6 +5,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,12 +14,18 @@
 
 namespace quarvel::resources {
 
-// `text` with each {n} replaced by args[n - 1]; a placeholder without a value
-// stays as it is.
-std::string fillPlaceholders(std::string_view text, std::initializer_list<std::string_view> args);
+// `text` with each {n} replaced by args[n - 1], however many there are; a
+// placeholder without a value stays as it is.
+std::string fillPlaceholders(std::string_view text, std::span<const std::string_view> args);
+inline std::string fillPlaceholders(std::string_view text, std::initializer_list<std::string_view> args) {
+    return fillPlaceholders(text, std::span(args.begin(), args.size()));
+}
 
 // String `id` + languageOffset, whole, with its placeholders filled.
-std::string formatMessage(MessageId id, int languageOffset, std::initializer_list<std::string_view> args = {});
+std::string formatMessage(MessageId id, int languageOffset, std::span<const std::string_view> args);
+inline std::string formatMessage(MessageId id, int languageOffset, std::initializer_list<std::string_view> args = {}) {
+    return formatMessage(id, languageOffset, std::span(args.begin(), args.size()));
+}
 
 // Why a file cannot be opened or written, in the language: "it does not
 // exist", "the disk is full", ... or "system error N" for a problem without

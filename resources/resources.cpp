@@ -99,6 +99,7 @@ constexpr platform::StringEntry kStrings[] = {
      "was before the run."},
     {2427, "The command failed: {1}."},
     {2428, "The real results cannot be loaded: their number in \"Default\" is {1}, and it must not be negative."},
+    {2429, "Dialog {1} is missing from the program's resources."},
     {5400, "QUARVEL 1.0"},
     {5401, "no file/keine Datei"},
     {5402, "Ok"},
@@ -136,6 +137,7 @@ constexpr platform::StringEntry kStrings[] = {
     {5428,
      "Die realen Ergebnisse können nicht geladen werden: ihre Menge unter „Einstellung“ ist {1}, sie darf nicht "
      "negativ sein."},
+    {5429, "Der Dialog {1} fehlt in den Ressourcen des Programms."},
     // Why a file cannot be opened or written.
     {2500, "it does not exist"},
     {2501, "its folder does not exist"},

@@ -72,8 +72,7 @@ void showWorkerNotStarted(const Shell& shell, Window owner) {
               Error{ErrorKind::OutOfMemory, "", 0, 0, "the worker thread could not be started", kExitFailure}, false);
 }
 
-void showRefusal(const Shell& shell, Window owner, resources::MessageId id,
-                 std::initializer_list<std::string_view> args) {
+void showRefusal(const Shell& shell, Window owner, resources::MessageId id, std::span<const std::string_view> args) {
     boxOpens(shell, 0, owner);
     dialogs::showBox(owner, dialogs::refusalBox(id, shell.state.settings.languageOffset, args),
                      shell.state.settings.languageOffset);
@@ -86,7 +85,10 @@ int openDialog(const Shell& shell, int dialogId, Window owner, const platform::W
     const int id = dialogId == resources::kAboutDialog ? dialogId : dialogId + shell.state.settings.languageOffset;
     auto dialogTemplate = resources::dialogTemplate(id);
     if (!dialogTemplate) {
-        return 0;
+        // Only a fault of the program's own tables gets here; the user hears
+        // of it, and the command goes on as after Cancel.
+        showRefusal(shell, owner, resources::MessageId::DialogMissing, {std::to_string(id)});
+        return resources::kCancelButton;
     }
     dialogTemplate->title += titleSuffix;
     boxOpens(shell, id, owner);

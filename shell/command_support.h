@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,14 +45,19 @@ void showError(const Shell& shell, Window owner, const Error& error, bool traini
 // memory for it), owned by `owner`.
 void showWorkerNotStarted(const Shell& shell, Window owner);
 
-// A refusal's message box, owned by `owner`.
-void showRefusal(const Shell& shell, Window owner, resources::MessageId id,
-                 std::initializer_list<std::string_view> args = {});
+// A refusal's message box, owned by `owner`, with the text's values.
+void showRefusal(const Shell& shell, Window owner, resources::MessageId id, std::span<const std::string_view> args);
+inline void showRefusal(const Shell& shell, Window owner, resources::MessageId id,
+                        std::initializer_list<std::string_view> args = {}) {
+    showRefusal(shell, owner, id, std::span(args.begin(), args.size()));
+}
 
 // Opens a dialog modally as the chains do: the template `dialogId` +
 // languageOffset (1053 in both languages), owned by `owner`, traced as it
-// opens and closes; returns dialogBox's result. The caller repaints after
-// it, when it has done what follows the dialog.
+// opens and closes; returns dialogBox's result. A template missing from the
+// resources shows a box naming its id and returns kCancelButton, as a
+// cancelled dialog does. The caller repaints after it, when it has done
+// what follows the dialog.
 // `titleSuffix` goes after the template's title.
 int openDialog(const Shell& shell, int dialogId, Window owner, const platform::WindowProc& proc,
                const std::string& titleSuffix = {});

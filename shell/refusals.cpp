@@ -1,5 +1,7 @@
 #include "shell/refusals.h"
 
+#include <string_view>
+
 #include "shell/command_support.h"
 #include "shell/workers.h"
 #include "training/chains.h"
@@ -105,22 +107,13 @@ bool showRefused(const Shell& shell, Window owner, const Refused& refusal) {
     if (!refusal) {
         return false;
     }
-    std::vector<std::string> args;
+    const std::string command = refusal->command != 0 ? commandName(shell, refusal->command) : std::string();
+    std::vector<std::string_view> args;
     if (refusal->command != 0) {
-        args.push_back(commandName(shell, refusal->command));
+        args.push_back(command);
     }
     args.insert(args.end(), refusal->values.begin(), refusal->values.end());
-    switch (args.size()) {
-        case 0:
-            showRefusal(shell, owner, refusal->message);
-            break;
-        case 1:
-            showRefusal(shell, owner, refusal->message, {args[0]});
-            break;
-        default:
-            showRefusal(shell, owner, refusal->message, {args[0], args[1]});
-            break;
-    }
+    showRefusal(shell, owner, refusal->message, args);
     return true;
 }
 

@@ -41,8 +41,8 @@ Refused refuseVirtProp(const Shell& shell);
 Refused refuseVirtCycle(const Shell& shell);
 
 // Shows the refusal's box, owned by `owner`, in the current language; the
-// command is named by its menu text (commandName). True when there was a
-// refusal to show.
+// command is named by its menu text (commandName), then come all of the
+// refusal's values. True when there was a refusal to show.
 bool showRefused(const Shell& shell, Window owner, const Refused& refusal);
 
 }  // namespace quarvel::shell

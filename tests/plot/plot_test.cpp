@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "tests/support/temp_dir.h"
 
@@ -50,6 +51,18 @@ TEST(PlotTitle, GivesEachSpansArvToThreeDigits) {
     constant.arv.reset();
     plot.spans.push_back(constant);
     EXPECT_EQ(plotTitle(plot), "sine: 1970:1999 ARV 0.0861, flat ARV not defined");
+}
+
+// The one check of a plot file's name: the batch front end refuses --plot
+// by it, and drawing refuses by it.
+TEST(PlotFileName, EndsInPngOrSvgInEitherCaseAfterSomething) {
+    const std::pair<const char*, bool> rows[] = {
+        {"a.png", true}, {"a.svg", true}, {"out/A.PNG", true}, {"a.Svg", true}, {"a.jpg", false}, {"a.png.gz", false},
+        {".png", false}, {"png", false},  {"", false},         {"a.pn", false}, {"a_png", false}, {"dir.svg/x", false},
+    };
+    for (const auto& [name, fits] : rows) {
+        EXPECT_EQ(isPlotFileName(name), fits) << name;
+    }
 }
 
 #if QUARVEL_TEST_PLOTS_DRAWN
@@ -183,6 +196,9 @@ TEST(ForecastPlot, BadRequestsWriteNothing) {
         const Status s = drawForecastPlot(row.plot, row.file, row.width, row.height);
         ASSERT_FALSE(s.ok()) << row.what;
         EXPECT_EQ(s.error().kind, row.kind) << row.what << ": " << describe(s.error());
+        // Every message names the plot file, whatever the problem.
+        EXPECT_EQ(s.error().file, row.file) << row.what;
+        EXPECT_EQ(describe(s.error()).rfind(row.file + ": ", 0), 0u) << row.what << ": " << describe(s.error());
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     // An extension or folder is named in the message.

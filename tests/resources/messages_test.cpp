@@ -108,6 +108,10 @@ TEST(Messages, ComeWholeWithTheirValuesInEitherLanguage) {
          "is as it was before the run.",
          "Das Training mit der Datei „/tmp/t.dat“ ist divergiert: die Gewichte sind keine endlichen Zahlen mehr. Das "
          "Netz ist so wie vor dem Lauf."},
+        {MessageId::DialogMissing,
+         {"1234"},
+         "Dialog 1234 is missing from the program's resources.",
+         "Der Dialog 1234 fehlt in den Ressourcen des Programms."},
         {MessageId::NoFileTitle, {}, "no file/keine Datei", "no file/keine Datei"},
         {MessageId::CancelButton, {}, "Cancel", "Abbruch"},
     };

@@ -15,7 +15,9 @@
 #include "platform/testing/testing.h"
 #include "resources/ids.h"
 #include "resources/program_messages.h"
+#include "shell/command_support.h"
 #include "shell/commands.h"
+#include "shell/refusals.h"
 #include "shell/workers.h"
 #include "tests/shell/chain_support.h"
 #include "tests/shell/state_snapshot.h"
@@ -525,6 +527,88 @@ TEST_F(ChainTest, NewAndOpenAreRefusedWhileAWorkerRuns) {
         ASSERT_EQ(boxes.size(), 1u) << "the box and nothing else";
         EXPECT_EQ(boxes[0].title, "QUARVEL 1.0");
         EXPECT_EQ(boxes[0].text, c.text);
+    }
+}
+
+// A refusal's box gets all its values: the command's name first, then each
+// of the refusal's own, however many the text takes.
+TEST_F(ChainTest, ARefusalsBoxShowsAllItsValues) {
+    const struct {
+        const char* language;
+        Refusal refusal;
+        const char* text;
+    } cases[] = {
+        {"",
+         {MessageId::NotANumber, kSaveItem, {"17", "5"}},
+         "In the file \"Save\", value 17 (line 5) is not a number."},
+        {"D",
+         {MessageId::NotANumber, kSaveItem, {"17", "5"}},
+         "In der Datei „Speichern“ ist Wert 17 (Zeile 5) keine Zahl."},
+        {"",
+         {MessageId::NotANumber, 0, {"a.dat", "17", "5"}},
+         "In the file \"a.dat\", value 17 (line 5) is not a number."},
+        {"",
+         {MessageId::MoreOutputsThanInputs, 0, {"1", "2"}},
+         "A forecast needs at least as many inputs as outputs; this network has 1 inputs and 2 outputs."},
+        {"D", {MessageId::WorkerRuns, kOpenItem, {}}, "„Öffnen“ ist nicht möglich, solange das Training läuft."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TestProgram program(languageArgs(c.language));
+        test::runUntilIdle();
+        test::takeBoxes();
+        Shell& shell = program.shell();
+        test::answerNextMessageBox(platform::MBID_OK);
+        EXPECT_TRUE(showRefused(shell, shell.mainClient, c.refusal));
+        const auto boxes = test::takeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].owner, shell.mainClient);
+        EXPECT_EQ(boxes[0].text, c.text);
+    }
+    TestProgram program;
+    test::runUntilIdle();
+    test::takeBoxes();
+    EXPECT_FALSE(showRefused(program.shell(), program.shell().mainClient, std::nullopt));
+    EXPECT_TRUE(test::takeBoxes().empty()) << "no refusal, no box";
+}
+
+// A dialog whose template the resources lack (a fault of the program's own
+// tables) is not silent: a box names the template, and the command goes on
+// as after Cancel.
+TEST_F(ChainTest, ADialogMissingFromTheResourcesIsNamedAndEndsAsACancel) {
+    const struct {
+        const char* language;
+        const char* text;
+    } cases[] = {
+        {"", "Dialog 1234 is missing from the program's resources."},
+        {"D", "Der Dialog 4234 fehlt in den Ressourcen des Programms."},  // 1234 + the German offset
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TestProgram program(languageArgs(c.language));
+        test::runUntilIdle();
+        test::takeBoxes();
+        Shell& shell = program.shell();
+        const StateSnapshot before = snapshot(shell);
+        int procCalls = 0;
+        test::answerNextMessageBox(platform::MBID_OK);
+        const int result = openDialog(shell, 1234, shell.mainFrame, [&procCalls](Window, unsigned, long, long) {
+            ++procCalls;
+            return 0L;
+        });
+        test::runUntilIdle();
+
+        EXPECT_EQ(result, kCancelButton);
+        EXPECT_EQ(procCalls, 0);
+        const StateSnapshot after = snapshot(shell);
+        EXPECT_EQ(before, after) << differences(before, after);
+        const auto boxes = test::takeBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << "the box and no dialog";
+        EXPECT_EQ(boxes[0].kind, test::BoxKind::MessageBox);
+        EXPECT_EQ(boxes[0].owner, shell.mainFrame);
+        EXPECT_EQ(boxes[0].title, "QUARVEL 1.0");
+        EXPECT_EQ(boxes[0].text, c.text);
+        EXPECT_EQ(boxes[0].buttons, std::vector<std::string>{"Ok"});
     }
 }
 

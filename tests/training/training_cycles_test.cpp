@@ -4,9 +4,11 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -15,6 +17,7 @@
 
 #include "datafiles/training_set.h"
 #include "engine/create_network.h"
+#include "engine/defaults.h"
 #include "tests/engine/reference_network.h"
 #include "tests/engine/test_networks.h"
 #include "tests/support/wait_limit.h"
@@ -419,29 +422,46 @@ TEST(TrainingCycles, MatchesTheScalarModelToTheBit) {
     }
 }
 
+// The run must not get ahead of the display: it never converges, and were
+// the display kept off the processor while the run did its 32768 cycles, it
+// would end at the cycle limit before any stop request. So the run waits at
+// every 25th chart sample until the display has read it, and at the 250th
+// (cycle 1500) until the display has asked it to stop; between those the
+// display reads on while the run computes.
 TEST(TrainingCycles, ADisplayThreadReadsTheProgressWhileTraining) {
+    constexpr int kHeldEvery = 25;  // under the 50 of a shift: no sample can be dropped
     AppState state;
     // Targets outside the logistic's range: the run never converges, so only
     // the stop request ends it; the weights keep changing meanwhile.
     prepare(state, {3, 4, 2}, {}, "1 0 1.5 -0.5\n0 1 -0.5 1.5\n", 2, 0.1f, 0.25f, 32767);
     std::atomic<int> samples{0};
+    std::mutex handshake;
+    std::condition_variable_any sampleRead;
+    int handled = 0;  // the newest sample the display has read; written under `handshake`
+    int held = 0;     // the held samples it read
     std::atomic<bool> done{false};
     TrainingEnd end = TrainingEnd::Converged;
     Status status;
     std::jthread worker([&](std::stop_token stop) {
         TrainingHooks hooks;
-        hooks.chartSample = [&samples] {
-            samples.fetch_add(1, std::memory_order_relaxed);
+        hooks.chartSample = [&, stop] {
+            const int sample = samples.fetch_add(1) + 1;
+            if (sample % kHeldEvery == 0) {
+                std::unique_lock lock(handshake);
+                // A stop request (also the display's giving up) lets the run go.
+                sampleRead.wait(lock, stop, [&] { return handled >= sample; });
+            }
         };
-        hooks.stop = std::move(stop);
+        hooks.stop = stop;
         status = runTrainingCycles(state.network, state.patterns, state.learning, state.progress,
                                    state.files.trainingFileName, hooks, &end);
         done = true;
     });
 
     std::int32_t lastCycle = 0;
-    int seenSamples = 0;
-    const auto deadline = std::chrono::steady_clock::now() + test::kWaitLimit;
+    // A watchdog, not a speed limit: it fires only when no sample came for
+    // kWaitLimit.
+    auto deadline = std::chrono::steady_clock::now() + test::kWaitLimit;
     while (!done) {
         const std::int32_t cycle = state.progress.cycleCount.load(std::memory_order_relaxed);
         EXPECT_GE(cycle, lastCycle);
@@ -452,21 +472,35 @@ TEST(TrainingCycles, ADisplayThreadReadsTheProgressWhileTraining) {
         EXPECT_TRUE(lastMaxError >= 0.0f && lastMaxError <= 1.5f) << lastMaxError;
         // The chart: on a new sample, read the newest entry; past 98 samples,
         // shift the history back by 50, while the loop goes on appending.
-        if (const int now = samples.load(std::memory_order_relaxed); now != seenSamples) {
-            seenSamples = now;
+        if (const int now = samples.load(); now != handled) {
             const std::int32_t length = state.progress.historyLength.load(std::memory_order_relaxed);
             EXPECT_TRUE(length >= 0 && length <= 201) << length;
-            if (length > 0) {
-                const std::int16_t sample = state.progress.errorHistory[length].load(std::memory_order_relaxed);
-                EXPECT_TRUE(sample == 0 || (sample >= 110 && sample <= 310)) << sample;
+            const std::int16_t newest =
+                length > 0 ? state.progress.errorHistory[length].load(std::memory_order_relaxed) : 0;
+            EXPECT_TRUE(newest == 0 || (newest >= 110 && newest <= 310)) << newest;
+            const bool runWaits = now % kHeldEvery == 0;
+            if (runWaits) {
+                // Held at the end of the sample's cycle, nothing moves: the
+                // cycle is the sample's and the newest entry is its sample.
+                ++held;
+                EXPECT_EQ(state.progress.cycleCount.load(std::memory_order_relaxed), now * kCyclesPerSample);
+                EXPECT_GT(length, 0);
+                EXPECT_EQ(newest, chartSample(state.progress.lastMaxError.load(std::memory_order_relaxed)))
+                    << "sample " << now;
             }
             shiftErrorHistory(state.progress);
-        }
-        if (cycle >= 1500) {
-            worker.request_stop();
+            if (runWaits && now * kCyclesPerSample >= 1500) {
+                worker.request_stop();
+            }
+            {
+                std::lock_guard lock(handshake);
+                handled = now;
+            }
+            sampleRead.notify_all();
+            deadline = std::chrono::steady_clock::now() + test::kWaitLimit;
         }
         if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "the training did not reach cycle 1500 or end within 10 s";
+            ADD_FAILURE() << "no chart sample came within 10 s, at cycle " << cycle;
             worker.request_stop();
             break;
         }
@@ -477,6 +511,10 @@ TEST(TrainingCycles, ADisplayThreadReadsTheProgressWhileTraining) {
     EXPECT_EQ(end, TrainingEnd::Stopped);
     EXPECT_GE(state.progress.cycleCount.load(), 1500);
     EXPECT_GE(samples.load(), 250);
+    // The display read each held sample while the run waited for it, and the
+    // stop came at the 250th: 250 · 6 = 1500 cycles.
+    EXPECT_EQ(held, 250 / kHeldEvery);
+    EXPECT_EQ(state.progress.cycleCount.load(), 1500);
 }
 
 }  // namespace
