@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -163,6 +164,47 @@ void trainInProcesses(benchmark::State& st, Shape shape, int processes) {
     setCounters(st, shape, processes, cpu, wall);
 }
 
+// One member on each core in turn, the calling thread bound to it: how far
+// the cores' own speeds lie apart. "slowest core" is the longest of those
+// trainings over the shortest (in CPU time), as the best of the iterations
+// gives it.
+void trainOnEachCore(benchmark::State& st, Shape shape) {
+    const std::unique_ptr<AppState> prepared = prepare(shape);
+    cpu_set_t allowed;
+    if (!prepared || sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+        st.SkipWithError("no memory for the patterns, or the cores are not known");
+        return;
+    }
+    double spread = 0.0;
+    for (auto _ : st) {
+        double fastest = 0.0, slowest = 0.0;
+        for (int core = 0; core < CPU_SETSIZE; ++core) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(core, &one);
+            if (!CPU_ISSET(core, &allowed) || sched_setaffinity(0, sizeof one, &one) != 0) {
+                continue;
+            }
+            // CPU time: a core that other work shares for a moment does
+            // not count as a slow one.
+            const double cpu0 = seconds(CLOCK_THREAD_CPUTIME_ID);
+            std::vector<std::unique_ptr<AppState>> members;
+            if (!trainSeedEnsemble(*prepared, 1, 1, 1, members).ok()) {
+                st.SkipWithError("training refused");
+                break;
+            }
+            const double cpu = seconds(CLOCK_THREAD_CPUTIME_ID) - cpu0;
+            fastest = fastest == 0.0 ? cpu : std::min(fastest, cpu);
+            slowest = std::max(slowest, cpu);
+        }
+        if (fastest > 0.0 && (spread == 0.0 || slowest / fastest < spread)) {
+            spread = slowest / fastest;
+        }
+    }
+    sched_setaffinity(0, sizeof allowed, &allowed);
+    st.counters["slowest core"] = spread;
+}
+
 std::vector<int> threadCounts() {
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<int> counts;
@@ -180,6 +222,15 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(bench::medians(runs));
         for (const Run& run : runs) {
+            if (const auto spread = run.counters.find("slowest core");
+                !run.error_occurred && spread != run.counters.end() && run.run_type == Run::RT_Iteration) {
+                // "Cores/<shape>"
+                const std::string name = run.benchmark_name();
+                const std::string shape = name.substr(name.find('/') + 1, name.find('/', name.find('/') + 1));
+                double& best = coreSpread_[shape.substr(0, shape.find('/'))];
+                best = best == 0.0 ? double(spread->second.value) : std::min(best, double(spread->second.value));
+                continue;
+            }
             const auto cups = run.counters.find("cups/thread");
             if (run.error_occurred || cups == run.counters.end() || run.run_type != Run::RT_Iteration) {
                 continue;
@@ -213,6 +264,9 @@ public:
         std::printf("%-12s %8s %16s %12s %8s %8s %10s %8s %18s\n", "shape", "threads", "cups/thread", "per thread",
                     "time", "busy", "processes", "busy", "threads/processes");
         for (const Shape& shape : kShapes) {
+            if (best_.count(shape.name()) == 0) {
+                continue;
+            }
             auto& byCount = best_[shape.name()];
             const double one = byCount[1].threads.cups;
             const auto ratio = [](double a, double b) {
@@ -224,6 +278,12 @@ public:
                             100.0 * c.threads.busy, ratio(one, c.processes.cups), 100.0 * c.processes.busy,
                             ratio(c.processes.cups, c.threads.cups));
             }
+        }
+        for (const auto& [shape, spread] : coreSpread_) {
+            std::printf(
+                "%s: one member alone on each core in turn, the slowest core took %.2f times as long as the "
+                "fastest.\n",
+                shape.c_str(), spread);
         }
     }
 
@@ -237,12 +297,16 @@ private:
         Best processes;
     };
     std::map<std::string, std::map<int, Case>> best_;
+    std::map<std::string, double> coreSpread_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     for (const Shape& shape : kShapes) {
+        benchmark::RegisterBenchmark(("Cores/" + shape.name()).c_str(), trainOnEachCore, shape)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         for (const int count : threadCounts()) {
             benchmark::RegisterBenchmark(("Ensemble/" + shape.name() + "/threads:" + std::to_string(count)).c_str(),
                                          trainEnsemble, shape, count)
