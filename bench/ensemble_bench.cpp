@@ -2,6 +2,9 @@
 // by side on T threads (as new --seeds 1..T --jobs T does), for T = 1, 2, 4,
 // ... and the machine's number of cores. Each member trains a fixed number of
 // cycles over 1000 patterns, tolerance 0 so that every pattern is learned.
+// Beside each case the same T members are trained by T processes, one member
+// each, forked from the prepared state: what the machine gives T independent
+// trainings, with nothing shared but the hardware.
 //
 //   quarvel-ensemble-bench                         every case and the summary
 //   quarvel-ensemble-bench --benchmark_filter=12-8-1
@@ -10,9 +13,12 @@
 // perfect scaling it stays that of one thread whatever T. The summary gives,
 // per shape and T, that throughput against one thread's, and the wall time of
 // T members against that of one, and how busy the T threads were: the CPU
-// time of the process over T times the wall time. On a machine that other
-// work shares, a thread that waits for a core holds up its iteration: the
-// threads are then less busy, and the throughput per thread drops with it.
+// time of the process over T times the wall time. An ensemble ends with its
+// slowest member, so a thread that waits for a core, or runs on a core that
+// is slower than the others for a while, holds up its iteration: the threads
+// are then less busy, and the throughput per thread drops with it. The last
+// column, the wall time of T threads over that of T processes, tells what of
+// that the program adds: 1.00 when nothing in it serialises the members.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,7 +31,11 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "bench/bench_support.h"
 #include "engine/app_state.h"
@@ -78,6 +88,21 @@ double seconds(clockid_t clock) {
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
+double childrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto add = [](const timeval& t) {
+        return double(t.tv_sec) + 1e-6 * double(t.tv_usec);
+    };
+    return add(usage.ru_utime) + add(usage.ru_stime);
+}
+
+void setCounters(benchmark::State& st, const Shape& shape, int members, double cpu, double wall) {
+    st.counters["busy"] = wall > 0 ? cpu / (wall * members) : 0.0;
+    st.counters["cups/thread"] = benchmark::Counter(shape.connections() * kPatterns * shape.cycles,
+                                                    benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void trainEnsemble(benchmark::State& st, Shape shape, int threads) {
     const std::unique_ptr<AppState> prepared = prepare(shape);
     if (!prepared) {
@@ -96,9 +121,88 @@ void trainEnsemble(benchmark::State& st, Shape shape, int threads) {
         cpu += seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
         wall += seconds(CLOCK_MONOTONIC) - wall0;
     }
-    st.counters["busy"] = wall > 0 ? cpu / (wall * threads) : 0.0;
-    st.counters["cups/thread"] = benchmark::Counter(shape.connections() * kPatterns * shape.cycles,
-                                                    benchmark::Counter::kIsIterationInvariantRate);
+    setCounters(st, shape, threads, cpu, wall);
+}
+
+// The same members, each trained by a process of its own; the iteration
+// ends when the last of them has exited.
+void trainInProcesses(benchmark::State& st, Shape shape, int processes) {
+    const std::unique_ptr<AppState> prepared = prepare(shape);
+    if (!prepared) {
+        st.SkipWithError("no memory for the patterns");
+        return;
+    }
+    double cpu = 0.0, wall = 0.0;
+    for (auto _ : st) {
+        const double cpu0 = childrenCpuSeconds(), wall0 = seconds(CLOCK_MONOTONIC);
+        std::vector<pid_t> children;
+        for (int k = 0; k < processes; ++k) {
+            const pid_t child = fork();
+            if (child == 0) {
+                std::vector<std::unique_ptr<AppState>> members;
+                const auto seed = std::int16_t(k + 1);
+                _exit(trainSeedEnsemble(*prepared, seed, seed, 1, members).ok() ? 0 : 1);
+            }
+            if (child < 0) {
+                break;
+            }
+            children.push_back(child);
+        }
+        bool allTrained = int(children.size()) == processes;
+        for (const pid_t child : children) {
+            int status = 0;
+            allTrained =
+                waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0 && allTrained;
+        }
+        if (!allTrained) {
+            st.SkipWithError("a process could not be started or its training was refused");
+            break;
+        }
+        cpu += childrenCpuSeconds() - cpu0;
+        wall += seconds(CLOCK_MONOTONIC) - wall0;
+    }
+    setCounters(st, shape, processes, cpu, wall);
+}
+
+// One member on each core in turn, the calling thread bound to it: how far
+// the cores' own speeds lie apart. "slowest core" is the longest of those
+// trainings over the shortest (in CPU time), as the best of the iterations
+// gives it.
+void trainOnEachCore(benchmark::State& st, Shape shape) {
+    const std::unique_ptr<AppState> prepared = prepare(shape);
+    cpu_set_t allowed;
+    if (!prepared || sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+        st.SkipWithError("no memory for the patterns, or the cores are not known");
+        return;
+    }
+    double spread = 0.0;
+    for (auto _ : st) {
+        double fastest = 0.0, slowest = 0.0;
+        for (int core = 0; core < CPU_SETSIZE; ++core) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(core, &one);
+            if (!CPU_ISSET(core, &allowed) || sched_setaffinity(0, sizeof one, &one) != 0) {
+                continue;
+            }
+            // CPU time: a core that other work shares for a moment does
+            // not count as a slow one.
+            const double cpu0 = seconds(CLOCK_THREAD_CPUTIME_ID);
+            std::vector<std::unique_ptr<AppState>> members;
+            if (!trainSeedEnsemble(*prepared, 1, 1, 1, members).ok()) {
+                st.SkipWithError("training refused");
+                break;
+            }
+            const double cpu = seconds(CLOCK_THREAD_CPUTIME_ID) - cpu0;
+            fastest = fastest == 0.0 ? cpu : std::min(fastest, cpu);
+            slowest = std::max(slowest, cpu);
+        }
+        if (fastest > 0.0 && (spread == 0.0 || slowest / fastest < spread)) {
+            spread = slowest / fastest;
+        }
+    }
+    sched_setaffinity(0, sizeof allowed, &allowed);
+    st.counters["slowest core"] = spread;
 }
 
 std::vector<int> threadCounts() {
@@ -111,18 +215,27 @@ std::vector<int> threadCounts() {
     return counts;
 }
 
-// The console output of the medians, then one line per shape and thread
-// count from the best repetition of each.
+// The console output of the medians, then one line per shape and count
+// from the best repetition of each, threads and processes side by side.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(bench::medians(runs));
         for (const Run& run : runs) {
+            if (const auto spread = run.counters.find("slowest core");
+                !run.error_occurred && spread != run.counters.end() && run.run_type == Run::RT_Iteration) {
+                // "Cores/<shape>"
+                const std::string name = run.benchmark_name();
+                const std::string shape = name.substr(name.find('/') + 1, name.find('/', name.find('/') + 1));
+                double& best = coreSpread_[shape.substr(0, shape.find('/'))];
+                best = best == 0.0 ? double(spread->second.value) : std::min(best, double(spread->second.value));
+                continue;
+            }
             const auto cups = run.counters.find("cups/thread");
             if (run.error_occurred || cups == run.counters.end() || run.run_type != Run::RT_Iteration) {
                 continue;
             }
-            // "Ensemble/<shape>/threads:<T>"
+            // "<Ensemble|Processes>/<shape>/<threads|processes>:<T>"
             const std::string name = run.benchmark_name();
             const auto first = name.find('/');
             const auto second = name.find('/', first + 1);
@@ -130,9 +243,10 @@ public:
             if (first == std::string::npos || second == std::string::npos || colon == std::string::npos) {
                 continue;
             }
-            const int threads = std::atoi(name.c_str() + colon + 1);
+            const int count = std::atoi(name.c_str() + colon + 1);
+            Case& c = best_[name.substr(first + 1, second - first - 1)][count];
             // Other work on the machine only ever slows a run down.
-            Best& best = best_[name.substr(first + 1, second - first - 1)][threads];
+            Best& best = name.compare(0, first, "Processes") == 0 ? c.processes : c.threads;
             if (double(cups->second.value) > best.cups) {
                 best.cups = double(cups->second.value);
                 const auto busy = run.counters.find("busy");
@@ -145,16 +259,31 @@ public:
         ConsoleReporter::Finalize();
         std::printf(
             "\nBest repetition of each case. per thread = cups/thread against one thread's; time = the wall "
-            "time of T members on T threads against one member on one.\n");
-        std::printf("%-12s %8s %16s %12s %8s %8s\n", "shape", "threads", "cups/thread", "per thread", "time", "busy");
+            "time of T members on T threads against one member on one; processes = the same for T members in T "
+            "processes; threads/processes = the wall time of the first over that of the second.\n");
+        std::printf("%-12s %8s %16s %12s %8s %8s %10s %8s %18s\n", "shape", "threads", "cups/thread", "per thread",
+                    "time", "busy", "processes", "busy", "threads/processes");
         for (const Shape& shape : kShapes) {
-            auto& byThreads = best_[shape.name()];
-            const double one = byThreads[1].cups;
-            for (const auto& [threads, best] : byThreads) {
-                std::printf("%-12s %8d %16.4g %11.1f%% %8.2f %7.0f%%\n", shape.name().c_str(), threads, best.cups,
-                            one > 0 ? 100.0 * best.cups / one : 0.0, best.cups > 0 ? one / best.cups : 0.0,
-                            100.0 * best.busy);
+            if (best_.count(shape.name()) == 0) {
+                continue;
             }
+            auto& byCount = best_[shape.name()];
+            const double one = byCount[1].threads.cups;
+            const auto ratio = [](double a, double b) {
+                return b > 0 ? a / b : 0.0;
+            };
+            for (const auto& [count, c] : byCount) {
+                std::printf("%-12s %8d %16.4g %11.1f%% %8.2f %7.0f%% %10.2f %7.0f%% %18.2f\n", shape.name().c_str(),
+                            count, c.threads.cups, 100.0 * ratio(c.threads.cups, one), ratio(one, c.threads.cups),
+                            100.0 * c.threads.busy, ratio(one, c.processes.cups), 100.0 * c.processes.busy,
+                            ratio(c.processes.cups, c.threads.cups));
+            }
+        }
+        for (const auto& [shape, spread] : coreSpread_) {
+            std::printf(
+                "%s: one member alone on each core in turn, the slowest core took %.2f times as long as the "
+                "fastest.\n",
+                shape.c_str(), spread);
         }
     }
 
@@ -163,22 +292,38 @@ private:
         double cups = 0.0;
         double busy = 0.0;
     };
-    std::map<std::string, std::map<int, Best>> best_;
+    struct Case {
+        Best threads;
+        Best processes;
+    };
+    std::map<std::string, std::map<int, Case>> best_;
+    std::map<std::string, double> coreSpread_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     for (const Shape& shape : kShapes) {
-        for (const int threads : threadCounts()) {
-            benchmark::RegisterBenchmark(("Ensemble/" + shape.name() + "/threads:" + std::to_string(threads)).c_str(),
-                                         trainEnsemble, shape, threads)
+        benchmark::RegisterBenchmark(("Cores/" + shape.name()).c_str(), trainOnEachCore, shape)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        for (const int count : threadCounts()) {
+            benchmark::RegisterBenchmark(("Ensemble/" + shape.name() + "/threads:" + std::to_string(count)).c_str(),
+                                         trainEnsemble, shape, count)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(("Processes/" + shape.name() + "/processes:" + std::to_string(count)).c_str(),
+                                         trainInProcesses, shape, count)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
     }
     // Three repetitions of at least 0.5 s each unless the command line says
-    // otherwise.
+    // otherwise, the repetitions of all cases in a random order so that a
+    // core that is slow for a while slows threads and processes alike.
     SummaryReporter reporter;
-    return bench::runBenchmarks(argc, argv, {"--benchmark_repetitions=3", "--benchmark_min_time=0.5"}, reporter);
+    return bench::runBenchmarks(
+        argc, argv,
+        {"--benchmark_repetitions=3", "--benchmark_min_time=0.5", "--benchmark_enable_random_interleaving=true"},
+        reporter);
 }
