@@ -267,8 +267,11 @@ public:
             if (best_.count(shape.name()) == 0) {
                 continue;
             }
-            auto& byCount = best_[shape.name()];
-            const double one = byCount[1].threads.cups;
+            const auto& byCount = best_[shape.name()];
+            // Without the one-thread case (a filter left it out) there is
+            // nothing to set against.
+            const auto single = byCount.find(1);
+            const double one = single == byCount.end() ? 0.0 : single->second.threads.cups;
             const auto ratio = [](double a, double b) {
                 return b > 0 ? a / b : 0.0;
             };
