@@ -43,21 +43,37 @@ fail() {
   exit 1
 }
 
+# The ids of the windows titled exactly $1. A search that meets a window
+# while it is destroyed fails at once with an X error, as if none matched:
+# the caller asks again.
+titled() {
+  xdotool search ${visible_only:+--onlyvisible} --name "^$1\$" 2>/dev/null
+}
+
 # The window whose title is exactly $2, within 30 s, or a failure naming
 # the step; it gets the focus, and its id is printed.
 await() {
-  local id
-  id=$(timeout 30 xdotool search --sync ${visible_only:+--onlyvisible} --name "^$2\$" 2>/dev/null | head -n 1)
+  local id="" _
+  for _ in $(seq 300); do
+    id=$(titled "$2" | head -n 1)
+    [[ -n $id ]] && break
+    sleep 0.1
+  done
   [[ -n $id ]] || fail "$1: no window \"$2\" after 30 s"
   xdotool windowfocus --sync "$id" 2>/dev/null || true
   echo "$id"
 }
 
-# Until no window is titled exactly $2 (30 s at most).
+# Until no window is titled exactly $2 (30 s at most): two searches 0.2 s
+# apart that find none, since one that failed on an X error finds none too.
 gone() {
-  local _
+  local _ absent=0
   for _ in $(seq 150); do
-    xdotool search ${visible_only:+--onlyvisible} --name "^$2\$" >/dev/null 2>&1 || return 0
+    if [[ -z $(titled "$2") ]]; then
+      (( ++absent == 2 )) && return 0
+    else
+      absent=0
+    fi
     sleep 0.2
   done
   fail "$1: \"$2\" still open after 30 s"
@@ -117,8 +133,7 @@ end_with_f3() {
   local _ box status
   for _ in $(seq 150); do
     kill -0 "$pid" 2>/dev/null || break
-    if [[ -n ${1-} ]] && box=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) &&
-      [[ -n $box ]]; then
+    if [[ -n ${1-} ]] && box=$(visible_only=1 titled "$1" | head -n 1) && [[ -n $box ]]; then
       xdotool windowfocus --sync "$box" 2>/dev/null
       xdotool key Escape 2>/dev/null
     else
