@@ -97,6 +97,14 @@ double childrenCpuSeconds() {
     return add(usage.ru_utime) + add(usage.ru_stime);
 }
 
+std::unique_ptr<AppState> prepareOrSkip(benchmark::State& st, const Shape& shape) {
+    std::unique_ptr<AppState> prepared = prepare(shape);
+    if (!prepared) {
+        st.SkipWithError("no memory for the patterns");
+    }
+    return prepared;
+}
+
 void setCounters(benchmark::State& st, const Shape& shape, int members, double cpu, double wall) {
     st.counters["busy"] = wall > 0 ? cpu / (wall * members) : 0.0;
     st.counters["cups/thread"] = benchmark::Counter(shape.connections() * kPatterns * shape.cycles,
@@ -104,9 +112,8 @@ void setCounters(benchmark::State& st, const Shape& shape, int members, double c
 }
 
 void trainEnsemble(benchmark::State& st, Shape shape, int threads) {
-    const std::unique_ptr<AppState> prepared = prepare(shape);
+    const std::unique_ptr<AppState> prepared = prepareOrSkip(st, shape);
     if (!prepared) {
-        st.SkipWithError("no memory for the patterns");
         return;
     }
     double cpu = 0.0, wall = 0.0;
@@ -127,9 +134,8 @@ void trainEnsemble(benchmark::State& st, Shape shape, int threads) {
 // The same members, each trained by a process of its own; the iteration
 // ends when the last of them has exited.
 void trainInProcesses(benchmark::State& st, Shape shape, int processes) {
-    const std::unique_ptr<AppState> prepared = prepare(shape);
+    const std::unique_ptr<AppState> prepared = prepareOrSkip(st, shape);
     if (!prepared) {
-        st.SkipWithError("no memory for the patterns");
         return;
     }
     double cpu = 0.0, wall = 0.0;
