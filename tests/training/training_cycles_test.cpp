@@ -442,7 +442,7 @@ TEST(TrainingCycles, ADisplayThreadReadsTheProgressWhileTraining) {
     std::atomic<bool> done{false};
     TrainingEnd end = TrainingEnd::Converged;
     Status status;
-    std::jthread worker([&](std::stop_token stop) {
+    std::jthread worker([&](const std::stop_token& stop) {
         TrainingHooks hooks;
         hooks.chartSample = [&, stop] {
             const int sample = samples.fetch_add(1) + 1;
@@ -476,7 +476,7 @@ TEST(TrainingCycles, ADisplayThreadReadsTheProgressWhileTraining) {
             const std::int32_t length = state.progress.historyLength.load(std::memory_order_relaxed);
             EXPECT_TRUE(length >= 0 && length <= 201) << length;
             const std::int16_t newest =
-                length > 0 ? state.progress.errorHistory[length].load(std::memory_order_relaxed) : 0;
+                length > 0 ? state.progress.errorHistory[length].load(std::memory_order_relaxed) : std::int16_t{0};
             EXPECT_TRUE(newest == 0 || (newest >= 110 && newest <= 310)) << newest;
             const bool runWaits = now % kHeldEvery == 0;
             if (runWaits) {
