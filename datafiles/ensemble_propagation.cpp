@@ -91,15 +91,7 @@ std::string propagateRecords(std::vector<Network>& members, const std::string& t
         content += '\n';
         std::size_t j = 0;
         for (; j < input.size(); ++j) {
-            // As in runPropagation: a value that is not finite ends the data
-            // as a word does.
-            const ReadResult read = scan.readFiniteFloat(input[j]);
-            if (read != ReadResult::Value) {
-                if (read != ReadResult::End) {
-                    result.badValue = scan.valuesRead() + 1;
-                    result.badLine = scan.line();
-                    result.badNotFinite = read == ReadResult::NotFinite;
-                }
+            if (!readRecordValue(scan, input[j], result)) {
                 break;
             }
             appendValue(content, input[j]);

@@ -37,14 +37,7 @@ Status propagate(Network& net, PredictionStore& predictions, const LayerValues& 
         input[0] = 1.0f;
         std::int32_t j = 1;
         for (; j <= n; ++j) {
-            // A value that is not finite ends the data as a word does.
-            const ReadResult read = scan.readFiniteFloat(input[j]);
-            if (read != ReadResult::Value) {
-                if (read != ReadResult::End) {
-                    result.badValue = scan.valuesRead() + 1;
-                    result.badLine = scan.line();
-                    result.badNotFinite = read == ReadResult::NotFinite;
-                }
+            if (!readRecordValue(scan, input[j], result)) {
                 break;
             }
             appendValue(content, input[j]);
@@ -111,6 +104,20 @@ Status checkForecastShape(const Network& net, std::int16_t runs) {
 }
 
 }  // namespace
+
+bool readRecordValue(NumberScanner& scan, float& value, PropagationOutcome& outcome) {
+    // A value that is not finite ends the data as a word does.
+    const ReadResult read = scan.readFiniteFloat(value);
+    if (read == ReadResult::Value) {
+        return true;
+    }
+    if (read != ReadResult::End) {
+        outcome.badValue = scan.valuesRead() + 1;
+        outcome.badLine = scan.line();
+        outcome.badNotFinite = read == ReadResult::NotFinite;
+    }
+    return false;
+}
 
 Status runPropagation(Network& net, const std::string& dataFileName, const std::string& resultFileName,
                       PredictionStore& predictions, PropagationOutcome* outcome) {

@@ -45,6 +45,14 @@ struct PropagationOutcome {
     bool badNotFinite = false;  // that value is a number, but not a finite one
 };
 
+class NumberScanner;
+
+// One value of a record of a propagation data file into `value`. False where
+// the data end: at the end of the text, or at a value that is not a number or
+// not a finite one, which `outcome` then records (badValue, badLine,
+// badNotFinite).
+bool readRecordValue(NumberScanner& scan, float& value, PropagationOutcome& outcome);
+
 // Propagates every record of the propagation data file `dataFileName`
 // through `net` into the result file `resultFileName` and appends the m
 // outputs of each record to `predictions`. Leaves the input layer
