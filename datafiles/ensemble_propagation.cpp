@@ -82,11 +82,11 @@ std::string header(std::size_t n, std::size_t m) {
     return std::to_string(n) + " " + std::to_string(m);
 }
 
-// The records of `text`; `input` and `mean` end as the last record leaves them.
-std::string propagateRecords(std::vector<Network>& members, const std::string& text, std::vector<float>& input,
+// The records that `scan` reads; `input` and `mean` end as the last record
+// leaves them.
+std::string propagateRecords(std::vector<Network>& members, NumberScanner& scan, std::vector<float>& input,
                              std::vector<float>& mean, std::vector<float>& values, PropagationOutcome& result) {
     std::string content = header(input.size(), mean.size());
-    NumberScanner scan(text);
     for (;;) {
         content += '\n';
         std::size_t j = 0;
@@ -138,10 +138,11 @@ Status runEnsemblePropagation(std::vector<Network>& members, const std::string& 
     if (Status s = checkEnsembleMembers(members, runs); !s) {
         return s;
     }
-    std::string text;
-    if (Status s = readTextFile(dataFileName, text); !s) {
+    std::ifstream in;
+    if (Status s = openTextFile(dataFileName, in); !s) {
         return s;
     }
+    NumberScanner scan(in);
     const Network& first = members.front();
     std::vector<float> input(std::size_t(first.inputCount()));
     for (std::size_t j = 0; j < input.size(); ++j) {
@@ -159,7 +160,7 @@ Status runEnsemblePropagation(std::vector<Network>& members, const std::string& 
     }
     PropagationOutcome result;
     std::vector<float> written;
-    std::string content = propagateRecords(members, text, input, mean, written, result);
+    std::string content = propagateRecords(members, scan, input, mean, written, result);
     if (runs > 1) {
         content = forecastSteps(members, runs, input, mean, written);
     }

@@ -32,8 +32,8 @@ inline float ensembleMean(double sum, std::size_t members) {
 Status checkEnsembleMembers(const std::vector<Network>& members, std::int16_t runs,
                             const std::vector<std::string>& files = {});
 
-// Propagates the records of `dataFileName` through every member and writes
-// the mean outputs to `resultFileName`; with runs above 1 a forecast of that
+// Propagates the records of `dataFileName`, read as they are propagated,
+// through every member and writes the mean outputs to `resultFileName`; with runs above 1 a forecast of that
 // many steps from the last record replaces them, as runPropagationChain does.
 // A mean is summed in double in member order and rounded to float once.
 // `values` receives every mean value written, in order. The members' layer
