@@ -12,16 +12,9 @@ namespace {
 
 // Saves every member as NAME.seedS.str, in seed order.
 Status saveMembers(const std::vector<std::unique_ptr<AppState>>& states, const std::string& name,
-                   EnsembleReport& report) {
-    for (std::size_t k = 0; k < states.size(); ++k) {
-        EnsembleMember& member = report.members[k];
-        member.file = memberFileName(ensembleBaseName(name), member.seed);
-        const AppState& state = *states[k];
-        if (Status s = saveStructureFile(member.file, state.network, state.learning.learnRate.load()); !s) {
-            return s;
-        }
-    }
-    return success();
+                   std::int16_t firstSeed, EnsembleReport& report) {
+    return saveEnsembleMembers(states, name, firstSeed,
+                               [&report](std::size_t k, const std::string& file) { report.members[k].file = file; });
 }
 
 }  // namespace
@@ -32,6 +25,20 @@ std::string ensembleBaseName(const std::string& name) {
         return name.substr(0, name.size() - suffix.size());
     }
     return name;
+}
+
+Status saveEnsembleMembers(const std::vector<std::unique_ptr<AppState>>& states, const std::string& name,
+                           std::int16_t firstSeed, const std::function<void(std::size_t, const std::string&)>& saved) {
+    const std::string base = ensembleBaseName(name);
+    for (std::size_t k = 0; k < states.size(); ++k) {
+        const std::string file = memberFileName(base, std::int16_t(firstSeed + std::int32_t(k)));
+        const AppState& state = *states[k];
+        if (Status s = saveStructureFile(file, state.network, state.learning.learnRate.load()); !s) {
+            return s;
+        }
+        saved(k, file);
+    }
+    return success();
 }
 
 Status runNewEnsemble(const NewOptions& options, const SeedRange& seeds, std::int32_t jobs, EnsembleReport& report) {
@@ -51,7 +58,7 @@ Status runNewEnsemble(const NewOptions& options, const SeedRange& seeds, std::in
         r.members.push_back({std::int16_t(seeds.first + std::int32_t(k)), "",
                              trainingReportOf(*states[k], options.learning.holdout, outcome)});
     }
-    if (Status s = saveMembers(states, options.save, r); !s) {
+    if (Status s = saveMembers(states, options.save, seeds.first, r); !s) {
         return s;
     }
     report = std::move(r);
@@ -85,7 +92,7 @@ Status runTrainEnsemble(const TrainOptions& options, const SeedRange& seeds, std
     if (!s) {
         return s;
     }
-    if (Status saved = saveMembers(states, options.save, r); !saved) {
+    if (Status saved = saveMembers(states, options.save, seeds.first, r); !saved) {
         return saved;
     }
     report = std::move(r);

@@ -3,7 +3,10 @@
 // same to the byte whatever the number of threads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,12 @@ struct EnsembleReport {
 // NAME for a --save or --structure of an ensemble: the name without a
 // trailing ".str", so that "net.str" gives net.seed1.str, net.seed2.str, ...
 std::string ensembleBaseName(const std::string& name);
+
+// Writes member k of `states`, seed firstSeed + k, as memberFileName(NAME, seed)
+// for the --save NAME[.str], in seed order, stopping at the first write that
+// fails; `saved(k, file)` follows each write that succeeded.
+Status saveEnsembleMembers(const std::vector<std::unique_ptr<AppState>>& states, const std::string& name,
+                           std::int16_t firstSeed, const std::function<void(std::size_t, const std::string&)>& saved);
 
 // new --seeds A..B: the network of `new` for every seed (options.seed is
 // not used), trained and saved as memberFileName(NAME, S). Fails as runNew

@@ -5,7 +5,6 @@
 
 #include "cli/ensemble_run.h"
 #include "cli/report_format.h"
-#include "datafiles/structure_file.h"
 #include "forecasting/ensemble.h"
 #include "forecasting/ensemble_virtual.h"
 
@@ -53,18 +52,6 @@ VirtualEnsembleStepReport stepReportOf(const States& states, const EnsembleVirtu
     return r;
 }
 
-Status saveMembers(const States& states, const std::string& save, std::vector<VirtualMember>& members) {
-    for (std::size_t k = 0; k < states.size(); ++k) {
-        const std::string file = memberFileName(ensembleBaseName(save), members[k].seed);
-        const AppState& state = *states[k];
-        if (Status s = saveStructureFile(file, state.network, state.learning.learnRate.load()); !s) {
-            return s;
-        }
-        members[k].saved = file;
-    }
-    return success();
-}
-
 }  // namespace
 
 Status runVirtualEnsemble(const VirtualOptions& options, const SeedRange& seeds, std::int32_t jobs,
@@ -93,7 +80,9 @@ Status runVirtualEnsemble(const VirtualOptions& options, const SeedRange& seeds,
         return s;
     }
     if (!options.save.empty()) {
-        if (Status s = saveMembers(states, options.save, r.members); !s) {
+        if (Status s = saveEnsembleMembers(states, options.save, seeds.first,
+                                           [&r](std::size_t k, const std::string& file) { r.members[k].saved = file; });
+            !s) {
             return s;
         }
     }
