@@ -33,17 +33,15 @@ Error memberError(const Error& failed, const std::string& file, const std::strin
 
 // One member's step: its training and its forecast, no file.
 Status memberStep(AppState& state, VirtualStep& step) {
-    step.runs = state.settings.virtualRuns.load(relaxed);
-    if (Status s = trainVirtualStep(state, {}, step.training); !s) {
+    const std::int16_t runs = state.settings.virtualRuns.load(relaxed);
+    TrainingEnd how = TrainingEnd::Converged;
+    if (Status s = trainVirtualStep(state, {}, how); !s) {
         return s;
     }
     if (Status s = propagateNextVirtualForecast(state.network, state.results); !s) {
         return s;
     }
-    step.runNumber = state.results.virtualRunNumber.load(relaxed);
-    step.cycles = state.progress.cycleCount.load(relaxed);
-    step.lastMaxError = state.progress.lastMaxError.load(relaxed);
-    step.fileName = virtualFileName(step.runNumber);
+    step = virtualStepOf(state, runs, how);
     return success();
 }
 

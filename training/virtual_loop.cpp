@@ -65,6 +65,17 @@ Status trainVirtualStep(AppState& state, const TrainingHooks& training, Training
                              state.files.trainingFileName, training, &how);
 }
 
+VirtualStep virtualStepOf(const AppState& state, std::int16_t runs, TrainingEnd how) {
+    VirtualStep step;
+    step.runNumber = state.results.virtualRunNumber.load(relaxed);
+    step.runs = runs;
+    step.training = how;
+    step.cycles = state.progress.cycleCount.load(relaxed);
+    step.lastMaxError = state.progress.lastMaxError.load(relaxed);
+    step.fileName = virtualFileName(step.runNumber);
+    return step;
+}
+
 Status runVirtualLoop(AppState& state, const std::string& folder, const VirtualLoopHooks& hooks, VirtualLoopEnd* end) {
     if (end != nullptr) {
         *end = VirtualLoopEnd::Done;
@@ -100,14 +111,7 @@ Status runVirtualLoop(AppState& state, const std::string& folder, const VirtualL
             return s;
         }
         if (hooks.stepDone) {
-            VirtualStep step;
-            step.runNumber = state.results.virtualRunNumber.load(relaxed);
-            step.runs = runs;
-            step.training = how;
-            step.cycles = state.progress.cycleCount.load(relaxed);
-            step.lastMaxError = state.progress.lastMaxError.load(relaxed);
-            step.fileName = virtualFileName(step.runNumber);
-            hooks.stepDone(step);
+            hooks.stepDone(virtualStepOf(state, runs, how));
         }
     }
 }

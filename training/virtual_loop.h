@@ -40,6 +40,12 @@ struct VirtualStep {
     std::string fileName;                           // bare name of the virtual result file
 };
 
+// The figures of the step that `state` has just done, its forecast made: its
+// number and file name, and the cycles and the last cycle's largest error of
+// its training, which ended as `how`; `runs` is the virtualRuns read at the
+// start of the step. Cannot fail.
+VirtualStep virtualStepOf(const AppState& state, std::int16_t runs, TrainingEnd how);
+
 struct VirtualLoopHooks {
     // Passed to each step's training: called after each chart sample.
     std::function<void()> chartSample;
