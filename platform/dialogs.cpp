@@ -28,10 +28,6 @@ namespace quarvel::platform {
 namespace detail {
 namespace {
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // A dialog unit is a quarter of the character width (7 pels) across and an
 // eighth of its height (14 pels) upward: 7/4 pel both ways.
 int pels(int dialogUnits) {
