@@ -28,10 +28,6 @@ namespace quarvel::platform {
 namespace detail {
 namespace {
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // A dialog unit is a quarter of the character width (7 pels) across and an
 // eighth of its height (14 pels) upward: 7/4 pel both ways.
 int pels(int dialogUnits) {
@@ -335,15 +331,15 @@ int messageBox(Window owner, std::string_view text, std::string_view title, BoxB
         return 0;
     }
     const bool ok = button == BoxButton::Ok;
-    QMessageBox box(QMessageBox::NoIcon, qs(title), qs(text), ok ? QMessageBox::Ok : QMessageBox::Cancel,
-                    detail::ownerWidget(owner));
+    const QMessageBox::StandardButton standard = ok ? QMessageBox::Ok : QMessageBox::Cancel;
+    QMessageBox box(QMessageBox::NoIcon, qs(title), qs(text), standard, detail::ownerWidget(owner));
     // The program's own word on the one button, not Qt's ("OK"), and no
     // picture on it either, as on the dialogs' buttons.
-    QAbstractButton* only = box.button(ok ? QMessageBox::Ok : QMessageBox::Cancel);
+    QAbstractButton* only = box.button(standard);
     only->setText(QString::fromUtf8(ok ? "Ok" : german ? "Abbruch" : "Cancel"));
     only->setIcon(QIcon());
     // Escape and the close button press it too.
-    box.setEscapeButton(box.button(ok ? QMessageBox::Ok : QMessageBox::Cancel));
+    box.setEscapeButton(only);
     return detail::runMessageBox(box, owner);
 }
 

@@ -179,7 +179,7 @@ void Canvas::textInRect(const Rect& box, std::string_view utf8, unsigned flags) 
         detail::fillSurface(*surface_, box, detail::toRgb(backColor_));
     }
     const QFontMetrics metrics(detail::defaultFont());
-    const int width = metrics.horizontalAdvance(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    const int width = metrics.horizontalAdvance(detail::qs(utf8));
     const int ascent = metrics.ascent();
     const int descent = metrics.descent();
     int x = box.left;

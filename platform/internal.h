@@ -24,6 +24,7 @@ class QFont;
 class QImage;
 class QMainWindow;
 class QMenu;
+class QString;
 class QWidget;
 
 namespace quarvel::platform::detail {
@@ -142,6 +143,9 @@ struct Strings {
     std::map<int, std::string> texts;
 };
 Strings& strings();
+
+// UTF-8 text as Qt's string.
+QString qs(std::string_view utf8);
 
 // DejaVu Sans Mono, 12 pels, no smoothing: for drawing and dialogs alike.
 QFont defaultFont();

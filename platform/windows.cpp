@@ -29,10 +29,6 @@ namespace quarvel::platform {
 namespace detail {
 namespace {
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 class ClientWidget : public QWidget {
 public:
     explicit ClientWidget(Window client) : client_(client) {
@@ -148,6 +144,10 @@ void buildMenu(FrameState& state, Window frame, Window client, const std::vector
 }
 
 }  // namespace
+
+QString qs(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 Strings& strings() {
     static Strings* s = new Strings;

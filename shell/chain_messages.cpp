@@ -61,9 +61,7 @@ void startOpenedTraining(Shell& shell) {
 void onLearnParams(Shell& shell) {
     dialogs::LearnParamsDialog context{shell.state};
     // Owned by the main window's client, not its frame.
-    openDialog(shell, kLearnParamsDialog, shell.mainClient, [&context](Window d, unsigned msg, long p1, long p2) {
-        return dialogs::learnParamsDlgProc(context, d, msg, p1, p2);
-    });
+    openDialog(shell, kLearnParamsDialog, shell.mainClient, withContext(context, dialogs::learnParamsDlgProc));
     fullRepaint(shell);
     if (context.confirmed) {
         postMessage(shell, shell.mainFrame, resources::msgLayerSizes);
@@ -78,9 +76,7 @@ void onLayerSizes(Shell& shell) {
     dialogs::LayerSizesDialog context{shell.state, shell.layerIndex, [&shell](Window dialog) {
                                           return startNewTraining(shell, dialog);
                                       }};
-    openDialog(shell, kLayerSizesDialog, shell.mainFrame, [&context](Window d, unsigned msg, long p1, long p2) {
-        return dialogs::layerSizesDlgProc(context, d, msg, p1, p2);
-    });
+    openDialog(shell, kLayerSizesDialog, shell.mainFrame, withContext(context, dialogs::layerSizesDlgProc));
     // However the dialog closed.
     clearMenuLocks(shell, kSaveItem, kSaveItem);
     clearMenuLocks(shell, kPropagateItem, kPropagateItem);
@@ -100,12 +96,7 @@ void onWorkerDone(Shell& shell) {
     const std::string stopped =
         shell.worker.stopped ? " (" + std::string(stringText(kStoppedMark + shell.state.settings.languageOffset)) + ")"
                              : std::string();
-    openDialog(
-        shell, kResultsDialog, shell.mainFrame,
-        [&shell](Window d, unsigned msg, long p1, long p2) {
-            return dialogs::resultsDlgProc(shell.state, d, msg, p1, p2);
-        },
-        stopped);
+    openDialog(shell, kResultsDialog, shell.mainFrame, withContext(shell.state, dialogs::resultsDlgProc), stopped);
     clearMenuLocks(shell, kPropagateItem, kSaveItem);
     fullRepaint(shell);
 }

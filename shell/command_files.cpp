@@ -16,9 +16,7 @@ void commandSave(Shell& shell) {
     }
     shell.commandState = kSaveCommand;
     dialogs::SaveStructureDialog dialog{shell.state};
-    openDialog(shell, kSaveStructureDialog, shell.mainFrame, [&dialog](Window d, unsigned msg, long p1, long p2) {
-        return dialogs::saveStructureDlgProc(dialog, d, msg, p1, p2);
-    });
+    openDialog(shell, kSaveStructureDialog, shell.mainFrame, withContext(dialog, dialogs::saveStructureDlgProc));
     fullRepaint(shell);
 }
 

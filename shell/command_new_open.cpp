@@ -18,9 +18,7 @@ void commandNew(Shell& shell) {
     }
     shell.commandState = kNewCommand;
     dialogs::TrainingParamsDialog context{shell.state, shell.layerIndex};
-    openDialog(shell, kTrainingParamsDialog, shell.mainFrame, [&context](Window d, unsigned msg, long p1, long p2) {
-        return dialogs::trainingParamsDlgProc(context, d, msg, p1, p2);
-    });
+    openDialog(shell, kTrainingParamsDialog, shell.mainFrame, withContext(context, dialogs::trainingParamsDlgProc));
     fullRepaint(shell);
     // Posted once the dialog has gone, so that the next one never opens
     // while this one is still on the screen.

@@ -14,9 +14,7 @@ using namespace resources;
 void commandDefault(Shell& shell) {
     shell.commandState = kDefaultCommand;
     dialogs::SettingsDialog dialog{shell.state};
-    openDialog(shell, kSettingsDialog, shell.mainFrame, [&dialog](Window d, unsigned msg, long p1, long p2) {
-        return dialogs::settingsDlgProc(dialog, d, msg, p1, p2);
-    });
+    openDialog(shell, kSettingsDialog, shell.mainFrame, withContext(dialog, dialogs::settingsDlgProc));
     if (dialog.confirmed) {
         postMessage(shell, shell.mainFrame, resources::msgSettingsChanged);
         repaint(shell, shell.chartFrame);  // the grid's new range shows at once

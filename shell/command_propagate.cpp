@@ -25,9 +25,7 @@ void propagate(Shell& shell) {
     }
     shell.state.files.propagationFileName = *file;
     dialogs::PropagationDialog dialog{shell.state};
-    openDialog(shell, kPropagationDialog, shell.mainFrame, [&dialog](Window d, unsigned msg, long p1, long p2) {
-        return dialogs::propagationDlgProc(dialog, d, msg, p1, p2);
-    });
+    openDialog(shell, kPropagationDialog, shell.mainFrame, withContext(dialog, dialogs::propagationDlgProc));
     if (dialog.propagated) {
         clearMenuLocks(shell, kPropagateItem, kSaveItem);
         repaint(shell, shell.chartFrame);

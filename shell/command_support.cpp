@@ -18,6 +18,15 @@ void boxCloses(const Shell& shell, int dialogId, Window owner) {
     note(shell, TraceKind::BoxCloses, unsigned(dialogId), owner);
 }
 
+// A message box owned by `owner`, traced, and the main window repainted
+// after it.
+void showTracedBox(const Shell& shell, Window owner, const dialogs::BoxText& box) {
+    boxOpens(shell, 0, owner);
+    dialogs::showBox(owner, box, shell.state.settings.languageOffset);
+    boxCloses(shell, 0, owner);
+    fullRepaint(shell);
+}
+
 }  // namespace
 
 void fullRepaint(const Shell& shell) {
@@ -60,11 +69,7 @@ std::optional<std::string> selectFile(const Shell& shell, FileBoxKind kind) {
 }
 
 void showError(const Shell& shell, Window owner, const Error& error, bool trainingData) {
-    boxOpens(shell, 0, owner);
-    dialogs::showBox(owner, dialogs::errorBox(error, shell.state.settings.languageOffset, trainingData),
-                     shell.state.settings.languageOffset);
-    boxCloses(shell, 0, owner);
-    fullRepaint(shell);
+    showTracedBox(shell, owner, dialogs::errorBox(error, shell.state.settings.languageOffset, trainingData));
 }
 
 void showWorkerNotStarted(const Shell& shell, Window owner) {
@@ -73,11 +78,7 @@ void showWorkerNotStarted(const Shell& shell, Window owner) {
 }
 
 void showRefusal(const Shell& shell, Window owner, resources::MessageId id, std::span<const std::string_view> args) {
-    boxOpens(shell, 0, owner);
-    dialogs::showBox(owner, dialogs::refusalBox(id, shell.state.settings.languageOffset, args),
-                     shell.state.settings.languageOffset);
-    boxCloses(shell, 0, owner);
-    fullRepaint(shell);
+    showTracedBox(shell, owner, dialogs::refusalBox(id, shell.state.settings.languageOffset, args));
 }
 
 int openDialog(const Shell& shell, int dialogId, Window owner, const platform::WindowProc& proc,

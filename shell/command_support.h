@@ -52,6 +52,15 @@ inline void showRefusal(const Shell& shell, Window owner, resources::MessageId i
     showRefusal(shell, owner, id, std::span(args.begin(), args.size()));
 }
 
+// A dialog procedure whose first parameter is its context (the dialog's
+// struct, or the state), as the window procedure that openDialog takes.
+template <typename Context, typename DialogProc>
+platform::WindowProc withContext(Context& context, DialogProc dialogProc) {
+    return [&context, dialogProc](Window d, unsigned msg, long p1, long p2) {
+        return dialogProc(context, d, msg, p1, p2);
+    };
+}
+
 // Opens a dialog modally as the chains do: the template `dialogId` +
 // languageOffset (1053 in both languages), owned by `owner`, traced as it
 // opens and closes; returns dialogBox's result. A template missing from the

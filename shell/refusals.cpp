@@ -63,14 +63,21 @@ Refused refusePropLoad(const Shell& shell) {
     return refuseWhileWorkerRuns(shell, resources::kPropLoadItem);
 }
 
-Refused refusePropagate(const Shell& shell) {
-    constexpr int item = resources::kPropagateItem;
+namespace {
+
+// A worker runs; no network.
+Refused refuseWithoutNetwork(const Shell& shell, int item) {
     return first([&] { return refuseWhileWorkerRuns(shell, item); }, [&] { return noNetwork(shell, item); });
 }
 
+}  // namespace
+
+Refused refusePropagate(const Shell& shell) {
+    return refuseWithoutNetwork(shell, resources::kPropagateItem);
+}
+
 Refused refuseSave(const Shell& shell) {
-    constexpr int item = resources::kSaveItem;
-    return first([&] { return refuseWhileWorkerRuns(shell, item); }, [&] { return noNetwork(shell, item); });
+    return refuseWithoutNetwork(shell, resources::kSaveItem);
 }
 
 Refused refuseVirtuell(const Shell& shell) {

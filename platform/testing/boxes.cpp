@@ -21,10 +21,6 @@ namespace {
 
 namespace pd = platform::detail;
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QWidget* boxWidget(Window box) {
     const auto record = pd::findWindow(box);
     return record ? record->widget : nullptr;
@@ -109,7 +105,7 @@ void answerFileBox(QFileDialog& box, BoxRecord& record) {
     r.fileBoxes.pop_front();
     // Chosen as if typed; done() takes it even when it does not exist (as
     // when the file goes between the choice and its reading).
-    box.selectFile(qs(path));
+    box.selectFile(pd::qs(path));
     static_cast<QDialog&>(box).done(QDialog::Accepted);
 }
 
@@ -185,7 +181,7 @@ void typeText(Window dialog, int itemId, std::string_view text) {
     if (auto* edit = qobject_cast<QLineEdit*>(pd::dialogItem(dialog, itemId))) {
         edit->setFocus();
         edit->clear();
-        edit->insert(seams::qs(text));  // stops at the field's limit
+        edit->insert(pd::qs(text));  // stops at the field's limit
     }
 }
 

@@ -66,7 +66,7 @@ void pressKey(Window window, std::string_view key) {
     QWidget* top = record->widget->window();
     top->activateWindow();
     QApplication::setActiveWindow(top);
-    const QKeySequence sequence(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
+    const QKeySequence sequence(pd::qs(key));
     if (sequence.isEmpty()) {
         return;
     }
